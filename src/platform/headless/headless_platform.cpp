@@ -1,0 +1,1 @@
+// The headless platform: virtual clock, scripted keys, screenshots, dumps and speaker log.

@@ -1,0 +1,98 @@
+#pragma once
+// The machine as the game sees it: display modes, the graphics surface and the text screen,
+// the keyboard, the speaker, the delay, the clock, the high-score file and the process.
+// Two implementations: the SDL window (platform/sdl) and the headless one (platform/headless).
+#include <cstdint>
+#include <string>
+
+#include "platform/file_service.h"
+#include "platform/framebuffer.h"
+#include "platform/key_buffer.h"
+#include "platform/text_screen.h"
+
+namespace zm {
+
+struct TimeOfDay {
+    uint16_t hour = 0;
+    uint16_t minute = 0;
+    uint16_t second = 0;
+    uint16_t hundredths = 0;
+};
+
+// Thrown to end the program from wherever it runs; main turns it into the exit status.
+struct ProgramExit {
+    int status;
+};
+
+inline constexpr uint8_t kTextMode = 3;
+inline constexpr uint8_t kMonoGraphicsMode = 15;
+inline constexpr uint8_t kColourGraphicsMode = 16;
+
+class Platform {
+public:
+    Platform();
+    virtual ~Platform() = default;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // Display. Setting a mode clears its screen (graphics to colour 0, text to spaces with
+    // the cursor at column 1 of row 1).
+    void setDisplayMode(uint8_t mode);
+    uint8_t displayMode() const { return mode_; }
+    bool inGraphicsMode() const { return mode_ != kTextMode; }
+    Framebuffer& framebuffer() { return framebuffer_; }
+    const Framebuffer& framebuffer() const { return framebuffer_; }
+    TextScreen& text() { return text_; }
+    const TextScreen& text() const { return text_; }
+
+    // Keyboard. keyPressed never blocks; readKey blocks until a key is there.
+    // A key without a character reads as 0 and then its code.
+    bool keyPressed();
+    uint8_t readKey();
+
+    // Speaker. A start request of 18 Hz or less changes nothing.
+    virtual void sound(int hz) = 0;
+    virtual void noSound() = 0;
+
+    // Wait, blocking; 0 waits not at all.
+    virtual void delay(int ms) = 0;
+    virtual TimeOfDay timeOfDay() = 0;
+
+    // The high-score file's operations.
+    FileService& files() { return *files_; }
+    // Tests put a fault-injecting service here; the platform does not own it.
+    void setFileService(FileService* service) { files_ = service ? service : &defaultFiles_; }
+
+    // End the process with a status. Does not return.
+    [[noreturn]] void exitProcess(int status);
+    // The fatal run-time error report: one line on stderr naming what failed and the error
+    // number, a message where the user is, then the end with that number as exit status.
+    [[noreturn]] void fatalError(int errorNumber, const std::string& what);
+
+protected:
+    // Bring in what the outside world has for us (window events, script events) without waiting.
+    virtual void pumpEvents() = 0;
+    // Nothing is waiting and the program keeps asking: wait until input may have come.
+    // The window waits for an event (briefly); the headless run jumps its clock to the next
+    // scripted event or ends the run when the script is used up.
+    virtual void waitForInput() = 0;
+    // A mode change or the text screen changed what is shown.
+    virtual void onDisplayModeChanged() {}
+    // The fatal report where the user is (a message box in the window); stderr is done here.
+    virtual void showFatalMessage(const std::string& /*message*/) {}
+    // Called by every service that does something besides asking for keys, so that a
+    // program that polls with nothing else to do can be told from one that plays.
+    void noteActivity() { idlePolls_ = 0; }
+
+    KeyBuffer keys_;
+    Framebuffer framebuffer_;
+    TextScreen text_;
+
+private:
+    uint8_t mode_ = kTextMode;
+    int idlePolls_ = 0;
+    PosixFileService defaultFiles_;
+    FileService* files_ = &defaultFiles_;
+};
+
+}  // namespace zm

@@ -1,0 +1,1 @@
+// The SDL platform: window, presenter, keyboard, audio.

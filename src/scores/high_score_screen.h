@@ -1,0 +1,7 @@
+#pragma once
+namespace zm {
+struct Game;
+
+// The table screen after a game: the stored top ten with the players merged in, name entry, save.
+void showHighScores(Game& game);
+}  // namespace zm

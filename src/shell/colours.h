@@ -1,0 +1,7 @@
+#pragma once
+namespace zm {
+struct Game;
+
+// Fills the colour scheme and the figures' colours from the colour/mono choice in lastKey.
+void setupColours(Game& game);
+}  // namespace zm
