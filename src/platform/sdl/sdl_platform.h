@@ -1,0 +1,22 @@
+#pragma once
+// The platform of a real window: presenter, keyboard, audio and timing on SDL.
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zm {
+
+struct SdlOptions {
+    int scale = 2;                // window size as a multiple of 640 x 480 (the 4:3 shape)
+    bool fullscreen = false;
+    bool squarePixels = false;    // show the raw 640 x 350 instead of the 4:3 monitor shape
+    bool integerScaling = false;  // scale by whole multiples only
+    int volume = 50;              // 0..100
+    bool speakerFilter = true;    // the small-speaker-in-a-case filter
+};
+
+// Opens the window. Returns nullptr with a message in error when there is no display.
+std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, std::string& error);
+
+}  // namespace zm
