@@ -9,5 +9,8 @@ void initMazeGrid(Game& game);
 void layDots(Game& game);
 int16_t cellColumn(int16_t x);
 int16_t cellRow(int16_t y);
+// The pixel centre of a cell.
+constexpr int16_t cellCentreX(int col) { return static_cast<int16_t>(16 * col + 4); }
+constexpr int16_t cellCentreY(int row) { return static_cast<int16_t>(12 * row + 12); }
 bool isPillCell(int col, int row);
 }  // namespace zm

@@ -1,8 +1,34 @@
-// Stand-in: replaced by the real implementation.
 #include "gfx/life_icons.h"
+
 #include "game/game.h"
+#include "gfx/picture.h"
 
 namespace zm {
-int lifeIconColumn(int player, int index) { return player == 1 ? 15 + 2 * index : 58 - 2 * index; }
-void drawLifeIcon(Game&, int, int) {}
+
+namespace {
+
+constexpr Picture kLifeIcon{R"(
+.......#####....
+.....########...
+....#######.....
+...######.......
+...####.........
+...######.......
+....#######.....
+.....########...
+.......#####....
+)"};
+
+}  // namespace
+
+// 43 p - 28 + 4 i (1.5 - p): player 1's icons grow rightward from column 17, player 2's
+// leftward from column 56. 4 i (1.5 - p) is the whole number 2 i (3 - 2 p), so the integer
+// form is exact at every index.
+int lifeIconColumn(int player, int index) { return 43 * player - 28 + 2 * index * (3 - 2 * player); }
+
+void drawLifeIcon(Game& game, int player, int index) {
+    game.screen.setColour(game.state.players[player].colour);
+    paintPicture(game.screen, kLifeIcon, 8 * lifeIconColumn(player, index), 0);
+}
+
 }  // namespace zm
