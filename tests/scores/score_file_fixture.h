@@ -1,0 +1,109 @@
+#pragma once
+// Each test runs in a fresh directory of its own, where "Zorblem.His" is looked up.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "game/game.h"
+#include "scores/high_score_entry.h"
+#include "support/fake_platform.h"
+
+namespace zm::testing {
+
+inline constexpr const char* kScoreFile = "Zorblem.His";
+
+struct StoredEntry {
+    std::string name;  // padded to ten by the helpers below
+    int32_t score;
+};
+
+inline std::string bytesOf(const std::vector<StoredEntry>& entries) {
+    std::string bytes;
+    for (const StoredEntry& e : entries) {
+        HighScoreRecord r = encodeRecord(HighScoreEntry::fromTypedName(e.name, e.score));
+        bytes.append(r.begin(), r.end());
+    }
+    return bytes;
+}
+
+class ScoreFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        oldDir_ = std::filesystem::current_path();
+        std::string pattern = (std::filesystem::temp_directory_path() / "zm-scores-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        std::filesystem::current_path(dir_);
+        game.highScoreFile = kScoreFile;
+    }
+    void TearDown() override {
+        std::filesystem::current_path(oldDir_);
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+        std::filesystem::remove_all(dir_);
+    }
+
+    static void writeFile(const std::string& bytes) {
+        std::ofstream(kScoreFile, std::ios::binary) << bytes;
+    }
+    static void writeTable(const std::vector<StoredEntry>& entries) { writeFile(bytesOf(entries)); }
+    static bool fileExists() { return std::filesystem::exists(kScoreFile); }
+    static std::string fileBytes() {
+        std::ifstream in(kScoreFile, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    // Every name in the directory but the score file: what a save may have left behind.
+    std::vector<std::string> strayFiles() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+            if (e.path().filename() != kScoreFile) names.push_back(e.path().filename().string());
+        }
+        return names;
+    }
+    // The exit status the call ended the program with, or -1 when it returned.
+    static int exitStatusOf(const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const ProgramExit& e) {
+            return e.status;
+        }
+        return -1;
+    }
+
+    // As exitStatusOf, but where file permissions hold: a root test run does the call in a
+    // child process that has given up root (the test directory is opened to everyone first).
+    int exitStatusAsUnprivileged(const std::function<void()>& call) {
+        if (geteuid() != 0) return exitStatusOf(call);
+        std::filesystem::permissions(dir_, std::filesystem::perms::all);
+        pid_t child = fork();
+        if (child == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(255);
+            _exit(exitStatusOf(call) & 0xff);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+    }
+
+    void setScores(int32_t p1, int32_t p2) {
+        game.state.players[1].score = p1;
+        game.state.players[2].score = p2;
+    }
+
+    FakePlatform platform;
+    Game game{platform};
+    std::filesystem::path dir_;
+
+private:
+    std::filesystem::path oldDir_;
+};
+
+}  // namespace zm::testing
