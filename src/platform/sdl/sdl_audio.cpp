@@ -1,15 +1,87 @@
-// Stand-in: replaced by the real implementation.
 #include "platform/sdl/sdl_audio.h"
 
+#include <SDL.h>
+
+#include "platform/speaker.h"
+
 namespace zm {
-struct SdlAudio::Impl {};
-SdlAudio::SdlAudio() = default;
-SdlAudio::~SdlAudio() = default;
-bool SdlAudio::open(const AudioOptions&, std::string& error) {
-    error = "audio is not built yet";
-    return false;
+
+namespace {
+// 256 frames at 48 kHz is 5.3 ms: a request is heard at the start of the next buffer.
+constexpr Uint16 kBufferFrames = 256;
+}  // namespace
+
+struct SdlAudio::Impl {
+    ToneRequests requests;  // written by the game thread
+    SpeakerSynth synth;     // owned by the audio thread once the device runs
+    uint32_t bellsHeard = 0;
+    SDL_AudioDeviceID device = 0;
+    AudioFormat format;
+
+    static void SDLCALL fill(void* userdata, Uint8* stream, int len) {
+        auto& self = *static_cast<Impl*>(userdata);
+        self.synth.apply(self.requests.divisor());
+        uint32_t bells = self.requests.bellsRung();
+        if (bells != self.bellsHeard) {
+            self.bellsHeard = bells;
+            self.synth.ringBell();
+        }
+        self.synth.render(reinterpret_cast<float*>(stream), size_t(len) / sizeof(float));
+    }
+};
+
+SdlAudio::SdlAudio() : impl_(new Impl) {}
+
+SdlAudio::~SdlAudio() {
+    if (impl_->device != 0) {
+        SDL_CloseAudioDevice(impl_->device);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    delete impl_;
 }
-void SdlAudio::sound(int) {}
-void SdlAudio::noSound() {}
-void SdlAudio::bell() {}
+
+bool SdlAudio::open(const AudioOptions& options, std::string& error) {
+    if (impl_->device != 0) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no audio: ") + SDL_GetError();
+        return false;
+    }
+    impl_->synth = SpeakerSynth({kSpeakerSampleRate, options.volume, options.speakerFilter});
+
+    SDL_AudioSpec want{};
+    want.freq = kSpeakerSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = kBufferFrames;
+    want.callback = &Impl::fill;
+    want.userdata = impl_;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the hardware wants, we always render the same.
+    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        error = std::string("no audio device: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    impl_->device = device;
+    impl_->format = {have.freq, have.channels, SDL_AUDIO_BITSIZE(have.format) / 8,
+                     SDL_AUDIO_ISFLOAT(have.format) != 0, have.samples};
+    SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void SdlAudio::sound(int hz) {
+    if (impl_->device != 0) impl_->requests.sound(hz);
+}
+
+void SdlAudio::noSound() {
+    if (impl_->device != 0) impl_->requests.noSound();
+}
+
+void SdlAudio::bell() {
+    if (impl_->device != 0) impl_->requests.bell();
+}
+
+AudioFormat SdlAudio::format() const { return impl_->format; }
+
 }  // namespace zm

@@ -5,6 +5,15 @@
 
 namespace zm {
 
+// What the opened device plays: the speaker renders mono 32-bit float samples at 48 kHz.
+struct AudioFormat {
+    int sampleRate = 0;
+    int channels = 0;
+    int bytesPerSample = 0;
+    bool isFloat = false;
+    int bufferFrames = 0;
+};
+
 struct AudioOptions {
     int volume = 50;            // 0..100
     bool speakerFilter = true;  // high-pass near 120 Hz and low-pass near 4 kHz
@@ -24,6 +33,8 @@ public:
     void noSound();
     // A short beep for the text screen's bell character.
     void bell();
+    // The device's format once open (all zero before).
+    AudioFormat format() const;
 
 private:
     struct Impl;
