@@ -1,0 +1,192 @@
+// The speaker as it really comes out of the audio device: SDL's disk driver writes every sample
+// the device plays to a file, and the level-start tune is found in it note by note.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "game/game.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/speaker.h"
+#include "sound/tunes.h"
+
+#include <unistd.h>
+
+namespace zm {
+
+namespace {
+
+// The game's speaker on the audio device, with delays in real time.
+class AudioOnlyPlatform : public Platform {
+public:
+    explicit AudioOnlyPlatform(SdlAudio& audio) : audio_(audio) {}
+    void sound(int hz) override { audio_.sound(hz); }
+    void noSound() override { audio_.noSound(); }
+    void delay(int ms) override {
+        due_ += std::chrono::milliseconds(ms);  // deadlines, so the waits do not drift
+        std::this_thread::sleep_until(due_);
+    }
+    TimeOfDay timeOfDay() override { return {}; }
+
+protected:
+    void pumpEvents() override {}
+    void waitForInput() override { throw ProgramExit{3}; }
+
+private:
+    SdlAudio& audio_;
+    std::chrono::steady_clock::time_point due_ = std::chrono::steady_clock::now();
+};
+
+// Sets the SDL audio driver for one test and takes it away again.
+class DiskAudio {
+public:
+    explicit DiskAudio(const std::filesystem::path& file) {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    }
+    ~DiskAudio() {
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+    }
+};
+
+std::vector<float> readSamples(const std::filesystem::path& file, const AudioFormat& f) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frameBytes = size_t(f.bytesPerSample) * size_t(f.channels);
+    std::vector<float> out;
+    for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        if (f.isFloat && f.bytesPerSample == 4) {
+            float s;
+            std::memcpy(&s, &bytes[at], 4);
+            out.push_back(s);
+        } else if (!f.isFloat && f.bytesPerSample == 2) {
+            int16_t s;
+            std::memcpy(&s, &bytes[at], 2);
+            out.push_back(float(s) / 32768.0f);
+        }
+    }
+    return out;
+}
+
+struct Segment {
+    size_t begin, end;  // samples
+};
+
+// Stretches of sound between silences of at least minGap samples.
+std::vector<Segment> soundingSegments(const std::vector<float>& s, size_t minGap) {
+    constexpr float kQuiet = 1e-3f;
+    std::vector<Segment> segments;
+    size_t quietRun = minGap;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::abs(s[i]) > kQuiet) {
+            if (quietRun >= minGap) segments.push_back({i, i + 1});
+            segments.back().end = i + 1;
+            quietRun = 0;
+        } else {
+            ++quietRun;
+        }
+    }
+    return segments;
+}
+
+// The pitch of a stretch from its interpolated falling zero crossings, leaving out the first
+// and last 10 ms, where the speaker filter is still settling.
+double pitchOf(const std::vector<float>& s, Segment seg, int rate) {
+    const size_t settle = size_t(rate) / 100;
+    if (seg.end - seg.begin <= 3 * settle) return 0.0;
+    std::vector<double> t;
+    for (size_t i = seg.begin + settle; i < seg.end - settle; ++i) {
+        if (s[i - 1] > 0.0f && s[i] <= 0.0f) t.push_back(double(i - 1) + s[i - 1] / (s[i - 1] - s[i]));
+    }
+    if (t.size() < 3) return 0.0;
+    return double(t.size() - 1) * rate / (t.back() - t.front());
+}
+
+}  // namespace
+
+TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("zm-audio-" + std::to_string(::getpid()) + ".raw");
+    AudioFormat format;
+    {
+        DiskAudio driver(file);
+        SdlAudio audio;
+        std::string error;
+        ASSERT_TRUE(audio.open({}, error)) << error;
+        format = audio.format();
+        AudioOnlyPlatform platform(audio);
+        Game game(platform);
+        game.state.gameSpeed = 20;
+        playLevelStartTune(game);
+        platform.delay(100);  // let the last buffers reach the file
+    }
+    ASSERT_EQ(format.sampleRate, kSpeakerSampleRate);
+    ASSERT_EQ(format.channels, 1);
+    const auto samples = readSamples(file, format);
+    std::filesystem::remove(file);
+
+    // The notes that sound (35 47 42 39 ..., rests left out) at the tune's frequencies; each
+    // follows 20 ms of silence and lasts 80 ms.
+    const int tune[] = {415, 831, 622, 523, 831, 622, 523, 440, 659, 554, 659, 554, 415,
+                        831, 622, 523, 831, 622, 523, 494, 523, 554, 587, 622, 659, 831};
+    const size_t gap = size_t(format.sampleRate) * 4 / 1000;
+    const auto segments = soundingSegments(samples, gap);
+    ASSERT_EQ(segments.size(), std::size(tune));
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const double sounding = divisorFrequency(toneDivisor(tune[i]));
+        const double got = pitchOf(samples, segments[i], format.sampleRate);
+        EXPECT_NEAR(got, sounding, sounding * 0.01) << "note " << i + 1;
+        // The device keeps its own pace, so lengths are only roughly the 80 ms asked for.
+        const double ms = double(segments[i].end - segments[i].begin) * 1000.0 / format.sampleRate;
+        EXPECT_GT(ms, 50.0) << "note " << i + 1;
+        EXPECT_LT(ms, 110.0) << "note " << i + 1;
+    }
+}
+
+TEST(RecordedAudio, TheBellIsATenthOfASecondAtEightHundredHertz) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("zm-bell-" + std::to_string(::getpid()) + ".raw");
+    AudioFormat format;
+    {
+        DiskAudio driver(file);
+        SdlAudio audio;
+        std::string error;
+        ASSERT_TRUE(audio.open({50, false}, error)) << error;
+        format = audio.format();
+        AudioOnlyPlatform platform(audio);
+        platform.delay(30);
+        audio.bell();
+        platform.delay(300);
+    }
+    const auto samples = readSamples(file, format);
+    std::filesystem::remove(file);
+    const auto segments = soundingSegments(samples, size_t(format.sampleRate) / 100);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_NEAR(pitchOf(samples, segments[0], format.sampleRate), 800.0, 1.0);
+    EXPECT_NEAR(double(segments[0].end - segments[0].begin) / format.sampleRate, 0.1, 0.002);
+}
+
+TEST(RecordedAudio, WithoutADeviceOpenFailsWithAMessageAndTheSpeakerStaysQuiet) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        SdlAudio audio;
+        std::string error;
+        EXPECT_FALSE(audio.open({}, error));
+        EXPECT_FALSE(error.empty());
+        audio.sound(440);  // harmless
+        audio.noSound();
+        audio.bell();
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+}  // namespace zm

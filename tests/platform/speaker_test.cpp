@@ -1,0 +1,270 @@
+#include "platform/speaker.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace zm {
+
+namespace {
+
+constexpr int kRate = kSpeakerSampleRate;
+
+SpeakerOptions plainWave(int volume = 50) { return {kRate, volume, false}; }
+
+std::vector<float> render(SpeakerSynth& synth, size_t frames) {
+    std::vector<float> out(frames);
+    synth.render(out.data(), frames);
+    return out;
+}
+
+// Times (in samples, interpolated) where the wave crosses zero going down.
+std::vector<double> fallingCrossings(const std::vector<float>& s) {
+    std::vector<double> times;
+    for (size_t i = 1; i < s.size(); ++i) {
+        if (s[i - 1] > 0.0f && s[i] <= 0.0f) times.push_back(double(i - 1) + s[i - 1] / (s[i - 1] - s[i]));
+    }
+    return times;
+}
+
+double measuredHz(const std::vector<float>& s) {
+    auto t = fallingCrossings(s);
+    if (t.size() < 2) return 0.0;
+    return double(t.size() - 1) * kRate / (t.back() - t.front());
+}
+
+float peak(const std::vector<float>& s, size_t from = 0) {
+    float p = 0.0f;
+    for (size_t i = from; i < s.size(); ++i) p = std::max(p, std::abs(s[i]));
+    return p;
+}
+
+// The amplitude of one frequency in the signal (a single DFT bin).
+double amplitudeAt(const std::vector<float>& s, double hz) {
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        double w = 2.0 * std::numbers::pi * hz * double(i) / kRate;
+        re += s[i] * std::cos(w);
+        im += s[i] * std::sin(w);
+    }
+    return 2.0 * std::hypot(re, im) / double(s.size());
+}
+
+}  // namespace
+
+TEST(ToneDivisor, IsTheTimerClockDividedByTheRequestAndDropsWhatDoesNotFit) {
+    struct Case {
+        int hz;
+        uint32_t divisor;
+    };
+    const Case cases[] = {
+        {440, 2711}, {25, 47727}, {35, 34090}, {1760, 677},
+        {19, 62799},  // the lowest tone the timer can make
+        {18, 0},      // 66287 does not fit in 16 bits: no effect
+        {1, 0},      {0, 0}, {-300, 0},
+        {kTimerClockHz, 1},
+        {kTimerClockHz + 1, 65536},  // a divisor of 0 counts as 65536
+    };
+    for (const Case& c : cases) EXPECT_EQ(toneDivisor(c.hz), c.divisor) << c.hz << " Hz";
+}
+
+TEST(SpeakerSynth, SoundsAtTheTimersPitchNotTheRequestedOne) {
+    for (int hz : {25, 35, 440, 831, 1760}) {
+        SpeakerSynth synth(plainWave());
+        synth.setDivisor(toneDivisor(hz));
+        const double expected = divisorFrequency(toneDivisor(hz));
+        double got = measuredHz(render(synth, 4 * kRate));
+        EXPECT_NEAR(got, expected, expected * 1e-6) << hz << " Hz";
+    }
+    // 440 Hz loads 2711 and sounds at 440.13 Hz, which a long render tells apart from 440.
+    SpeakerSynth synth(plainWave());
+    synth.setDivisor(toneDivisor(440));
+    EXPECT_NEAR(measuredHz(render(synth, 4 * kRate)), 1193182.0 / 2711.0, 0.002);
+}
+
+TEST(SpeakerSynth, TheSpeakerFilterKeepsThePitch) {
+    for (int hz : {25, 277, 415, 831, 1760}) {
+        SpeakerSynth synth({kRate, 50, true});
+        synth.setDivisor(toneDivisor(hz));
+        auto s = render(synth, 2 * kRate);
+        s.erase(s.begin(), s.begin() + kRate / 10);  // let the filter settle
+        const double expected = divisorFrequency(toneDivisor(hz));
+        EXPECT_NEAR(measuredHz(s), expected, expected * 1e-4) << hz << " Hz";
+    }
+}
+
+// Drives the synthesis the way the audio callback does: requests from the game thread are
+// applied at the start of each buffer.
+struct Device {
+    ToneRequests requests;
+    SpeakerSynth synth{plainWave()};
+    std::vector<float> out;
+    void play(size_t frames) {
+        synth.apply(requests.divisor());
+        auto s = render(synth, frames);
+        out.insert(out.end(), s.begin(), s.end());
+    }
+};
+
+TEST(SpeakerSynth, ARequestOfEighteenHertzOrLessChangesNothing) {
+    for (int low : {18, 1, 0, -40}) {
+        Device with, without;
+        for (Device* d : {&with, &without}) {
+            d->play(1000);  // silent
+            if (d == &with) d->requests.sound(low);
+            d->play(1000);  // still silent
+            d->requests.sound(440);
+            d->play(777);
+            if (d == &with) d->requests.sound(low);  // while the tone sounds
+            d->play(5000);
+            d->requests.noSound();
+            if (d == &with) d->requests.sound(low);  // after a stop
+            d->play(1000);
+        }
+        EXPECT_EQ(with.out, without.out) << low << " Hz";
+        EXPECT_EQ(peak({with.out.begin(), with.out.begin() + 2000}), 0.0f) << "silent start";
+    }
+}
+
+TEST(SpeakerSynth, ThePitchChangesWithoutABreakInTheWave) {
+    SpeakerSynth synth(plainWave());
+    const uint32_t first = toneDivisor(440), second = toneDivisor(880);
+    synth.setDivisor(first);
+    // Stop a quarter-cycle into the wave: still high, a quarter-cycle before the fall.
+    const double inc1 = divisorFrequency(first) / kRate, inc2 = divisorFrequency(second) / kRate;
+    size_t before = size_t(std::lround(10.25 / inc1));
+    double phase = std::fmod(double(before) * inc1, 1.0);
+    ASSERT_LT(phase, 0.5);
+    auto a = render(synth, before);
+    synth.setDivisor(second);
+    auto b = render(synth, kRate / 10);
+
+    // The first fall comes where the phase carries it, not where a restarted wave would put
+    // it (half a cycle on).
+    auto falls = fallingCrossings(b);
+    ASSERT_FALSE(falls.empty());
+    double expected = (0.5 - phase) / inc2;
+    EXPECT_NEAR(falls.front(), expected, 0.15);
+
+    // Nowhere a jump beyond a band-limited edge (1.5 times the level at most).
+    std::vector<float> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    float largest = 0.0f;
+    for (size_t i = 1; i < all.size(); ++i) largest = std::max(largest, std::abs(all[i] - all[i - 1]));
+    EXPECT_LE(largest, 1.5f * synth.amplitude() + 1e-5f);
+}
+
+TEST(SpeakerSynth, StartAndStopAreRoundedOffToo) {
+    SpeakerSynth synth(plainWave());
+    std::vector<float> all = render(synth, 10);
+    for (size_t cut : {10u, 37u, 54u, 81u}) {  // stop at various points of the wave
+        synth.setDivisor(toneDivisor(440));
+        auto on = render(synth, cut);
+        synth.stop();
+        auto off = render(synth, 10);
+        all.insert(all.end(), on.begin(), on.end());
+        all.insert(all.end(), off.begin(), off.end());
+    }
+    for (size_t i = 1; i < all.size(); ++i) {
+        ASSERT_LE(std::abs(all[i] - all[i - 1]), 1.5f * synth.amplitude() + 1e-5f) << "at " << i;
+    }
+}
+
+TEST(SpeakerSynth, StopGivesSilence) {
+    {
+        SpeakerSynth synth(plainWave());
+        synth.setDivisor(toneDivisor(415));
+        render(synth, 1234);
+        synth.stop();
+        EXPECT_FALSE(synth.sounding());
+        auto s = render(synth, 4800);
+        EXPECT_EQ(peak(s, 1), 0.0f);  // after the edge's last sample, nothing
+    }
+    {
+        SpeakerSynth synth({kRate, 100, true});
+        synth.setDivisor(toneDivisor(25));
+        render(synth, 1234);
+        synth.stop();
+        auto s = render(synth, kRate);
+        EXPECT_LT(peak(s, kRate / 20), 1e-4f);  // the filter dies away within 50 ms
+    }
+}
+
+TEST(SpeakerSynth, ToneAboveHearingIsSilentNotAStuckLevel) {
+    SpeakerSynth synth(plainWave(100));
+    synth.setDivisor(toneDivisor(440));
+    render(synth, 100);
+    synth.setDivisor(toneDivisor(30000));
+    EXPECT_TRUE(synth.sounding());
+    EXPECT_EQ(peak(render(synth, 4800), 1), 0.0f);
+    synth.setDivisor(toneDivisor(440));
+    EXPECT_NEAR(measuredHz(render(synth, kRate)), divisorFrequency(2711), 0.01);
+}
+
+TEST(SpeakerSynth, LevelStaysWellBelowFullScaleAndFollowsTheVolume) {
+    for (bool filter : {false, true}) {
+        for (int hz : {25, 35, 415, 1760, 5000}) {
+            SpeakerSynth loud({kRate, 100, filter}), half({kRate, 50, filter}), mute({kRate, 0, filter});
+            for (SpeakerSynth* s : {&loud, &half, &mute}) {
+                s->setDivisor(toneDivisor(hz));
+                s->ringBell();  // the bell over the tone is the loudest the speaker gets
+            }
+            float p100 = peak(render(loud, kRate / 2));
+            float p50 = peak(render(half, kRate / 2));
+            EXPECT_LT(p100, 0.8f) << hz << " Hz, filter " << filter;
+            EXPECT_GT(p100, 0.1f) << hz << " Hz, filter " << filter;
+            EXPECT_NEAR(p50, p100 / 2.0f, 1e-4f) << hz << " Hz, filter " << filter;
+            EXPECT_EQ(peak(render(mute, kRate / 2)), 0.0f);
+        }
+    }
+}
+
+TEST(SpeakerSynth, HighTonesDoNotFoldBackIntoTheAudibleRange) {
+    // 1762.45 Hz: its 27th harmonic lies 414 Hz below 48 kHz, so a plain square wave drawn
+    // sample by sample would carry a loud 414 Hz tone that the game never played.
+    SpeakerSynth synth(plainWave(100));
+    const uint32_t divisor = toneDivisor(1760);
+    synth.setDivisor(divisor);
+    auto s = render(synth, kRate);
+    const double f0 = divisorFrequency(divisor);
+    const double alias = kRate - 27.0 * f0;
+    double fundamental = amplitudeAt(s, f0);
+    double folded = amplitudeAt(s, alias);
+    // A naive square puts it at 1/27 of the fundamental (-29 dB).
+    EXPECT_LT(folded / fundamental, std::pow(10.0, -45.0 / 20.0));
+}
+
+TEST(SpeakerSynth, TheBellIsAShortBeepOverTheSpeaker) {
+    SpeakerSynth synth(plainWave());
+    synth.ringBell();
+    auto s = render(synth, kRate / 5);
+    std::vector<float> beep(s.begin(), s.begin() + kRate / 10);
+    EXPECT_NEAR(measuredHz(beep), 800.0, 0.5);
+    EXPECT_EQ(peak(s, kRate / 10 + 1), 0.0f);
+    EXPECT_FALSE(synth.sounding());  // the bell is not the speaker's tone
+}
+
+TEST(ToneRequests, OnlyTheLatestStateIsHandedOverAndDoNothingRequestsStayCheap) {
+    ToneRequests r;
+    for (int i = 0; i < 100000; ++i) {  // the speed calibration's loop
+        r.sound(1);
+        r.noSound();
+    }
+    EXPECT_EQ(r.divisor(), 0u);
+    r.sound(440);
+    r.sound(18);
+    EXPECT_EQ(r.divisor(), 2711u);
+    r.sound(831);
+    EXPECT_EQ(r.divisor(), 1435u);
+    r.noSound();
+    r.sound(0);
+    EXPECT_EQ(r.divisor(), 0u);
+    r.bell();
+    r.bell();
+    EXPECT_EQ(r.bellsRung(), 2u);
+}
+
+}  // namespace zm
