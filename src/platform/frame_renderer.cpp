@@ -1,9 +1,12 @@
-// Stand-in: replaced by the real implementation.
 #include "platform/frame_renderer.h"
 
+#include <string_view>
+
+#include "platform/font_8x14.h"
 #include "platform/platform.h"
 
 namespace zm {
+
 const std::array<Rgb, 16> kStandardPalette = {{
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
@@ -11,10 +14,97 @@ const std::array<Rgb, 16> kStandardPalette = {{
     {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
 }};
 
-void renderDisplay(const Platform& platform, bool, RgbImage& out) {
-    out.rgb.assign(static_cast<size_t>(out.width) * out.height * 3, 0);
-    if (!platform.inGraphicsMode()) return;
-    const auto& px = platform.framebuffer().pixels;
+namespace {
+
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 14;
+constexpr uint8_t kTextColour = 7;  // light grey on black, the text mode's default attribute
+// The underline cursor of the PC's text mode covers the two bottom scan lines of the cell.
+constexpr int kCursorFirstLine = 12;
+constexpr int kCursorLastLine = 13;
+
+using Glyph = std::array<uint8_t, kCellHeight>;
+
+// A glyph drawn as 14 rows of 8 characters, '#' lit; bit 7 is the leftmost pixel.
+constexpr Glyph glyphFromArt(std::string_view art) {
+    Glyph glyph{};
+    for (int row = 0; row < kCellHeight; ++row) {
+        uint8_t bits = 0;
+        for (int col = 0; col < kCellWidth; ++col) {
+            if (art[static_cast<size_t>(row * kCellWidth + col)] == '#') bits |= static_cast<uint8_t>(0x80 >> col);
+        }
+        glyph[static_cast<size_t>(row)] = bits;
+    }
+    return glyph;
+}
+
+// The console font is the Nordic code page, which has other signs at these three places.
+constexpr Glyph kCentSign = glyphFromArt(
+    "........"
+    "........"
+    "...##..."
+    "...##..."
+    ".######."
+    "##.##..."
+    "##.##..."
+    "##.##..."
+    "##.##..."
+    ".######."
+    "...##..."
+    "...##..."
+    "........"
+    "........");
+
+constexpr Glyph kYenSign = glyphFromArt(
+    "........"
+    "........"
+    ".##..##."
+    ".##..##."
+    ".##..##."
+    "..####.."
+    "...##..."
+    ".######."
+    "...##..."
+    ".######."
+    "...##..."
+    "...##..."
+    "........"
+    "........");
+
+constexpr Glyph kRightGuillemets = glyphFromArt(
+    "........"
+    "........"
+    "........"
+    "........"
+    "........"
+    "##.##..."
+    ".##.##.."
+    "..##.##."
+    ".##.##.."
+    "##.##..."
+    "........"
+    "........"
+    "........"
+    "........");
+
+const uint8_t* glyphFor(uint8_t ch) {
+    switch (ch) {
+        case 155: return kCentSign.data();
+        case 157: return kYenSign.data();
+        case 175: return kRightGuillemets.data();
+        default: return kConsoleFont8x14[ch];
+    }
+}
+
+void putPixel(RgbImage& out, int x, int y, const Rgb& c) {
+    size_t at = (static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)) * 3;
+    out.rgb[at] = c.r;
+    out.rgb[at + 1] = c.g;
+    out.rgb[at + 2] = c.b;
+}
+
+void renderGraphics(const Framebuffer& fb, RgbImage& out) {
+    const auto& px = fb.pixels;
     for (size_t i = 0; i < px.size(); ++i) {
         const Rgb& c = kStandardPalette[px[i] & 15];
         out.rgb[i * 3] = c.r;
@@ -22,4 +112,42 @@ void renderDisplay(const Platform& platform, bool, RgbImage& out) {
         out.rgb[i * 3 + 2] = c.b;
     }
 }
+
+void renderText(const TextScreen& text, bool cursorShown, RgbImage& out) {
+    const Rgb& fg = kStandardPalette[kTextColour];
+    for (int row = 1; row <= kTextRows; ++row) {
+        for (int col = 1; col <= kTextColumns; ++col) {
+            const uint8_t* glyph = glyphFor(text.cell(col, row));
+            int x0 = (col - 1) * kCellWidth;
+            int y0 = (row - 1) * kCellHeight;
+            for (int line = 0; line < kCellHeight; ++line) {
+                uint8_t bits = glyph[line];
+                if (bits == 0) continue;
+                for (int dx = 0; dx < kCellWidth; ++dx) {
+                    if (bits & (0x80 >> dx)) putPixel(out, x0 + dx, y0 + line, fg);
+                }
+            }
+        }
+    }
+    if (!cursorShown) return;
+    int x0 = (text.cursorColumn() - 1) * kCellWidth;
+    int y0 = (text.cursorRow() - 1) * kCellHeight;
+    for (int line = kCursorFirstLine; line <= kCursorLastLine; ++line) {
+        for (int dx = 0; dx < kCellWidth; ++dx) putPixel(out, x0 + dx, y0 + line, fg);
+    }
+}
+
+}  // namespace
+
+void renderDisplay(const Platform& platform, bool cursorShown, RgbImage& out) {
+    out.width = kScreenWidth;
+    out.height = kScreenHeight;
+    out.rgb.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3, 0);
+    if (platform.inGraphicsMode()) {
+        renderGraphics(platform.framebuffer(), out);
+    } else {
+        renderText(platform.text(), cursorShown, out);
+    }
+}
+
 }  // namespace zm
