@@ -176,11 +176,4 @@ void SpeakerSynth::render(float* out, size_t frames) {
     for (size_t i = 0; i < frames; ++i) out[i] = std::clamp(nextSample(), -1.0f, 1.0f);
 }
 
-void SpeakerSynth::render(int16_t* out, size_t frames) {
-    for (size_t i = 0; i < frames; ++i) {
-        float s = std::clamp(nextSample(), -1.0f, 1.0f);
-        out[i] = static_cast<int16_t>(std::lround(s * 32767.0f));
-    }
-}
-
 }  // namespace zm

@@ -77,7 +77,6 @@ public:
     float amplitude() const { return amplitude_; }
 
     void render(float* out, size_t frames);
-    void render(int16_t* out, size_t frames);
 
 private:
     // A square wave of one voice; its edges are handed to the step accumulator.

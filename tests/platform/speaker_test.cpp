@@ -72,6 +72,7 @@ TEST(ToneDivisor, IsTheTimerClockDividedByTheRequestAndDropsWhatDoesNotFit) {
 }
 
 TEST(SpeakerSynth, SoundsAtTheTimersPitchNotTheRequestedOne) {
+    // 440 Hz loads 2711 and sounds at 440.13 Hz, which a long render tells apart from 440.
     for (int hz : {25, 35, 440, 831, 1760}) {
         SpeakerSynth synth(plainWave());
         synth.setDivisor(toneDivisor(hz));
@@ -79,10 +80,6 @@ TEST(SpeakerSynth, SoundsAtTheTimersPitchNotTheRequestedOne) {
         double got = measuredHz(render(synth, 4 * kRate));
         EXPECT_NEAR(got, expected, expected * 1e-6) << hz << " Hz";
     }
-    // 440 Hz loads 2711 and sounds at 440.13 Hz, which a long render tells apart from 440.
-    SpeakerSynth synth(plainWave());
-    synth.setDivisor(toneDivisor(440));
-    EXPECT_NEAR(measuredHz(render(synth, 4 * kRate)), 1193182.0 / 2711.0, 0.002);
 }
 
 TEST(SpeakerSynth, TheSpeakerFilterKeepsThePitch) {
