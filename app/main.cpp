@@ -1,2 +1,96 @@
-// Temporary entry point: replaced by the command line of the program.
-int main() { return 0; }
+// The command line: a window by default, or a headless run driven by a script.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "game/game.h"
+#include "game/state_dump.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/sdl/png_writer.h"
+#include "platform/sdl/sdl_platform.h"
+#include "shell/main_flow.h"
+
+namespace {
+
+constexpr int kNoDisplayStatus = 1;
+
+struct Options {
+    zm::SdlOptions window;
+    std::string speakerFilter = "on";
+    bool headless = false;
+    std::string script;
+    std::string speakerLog;
+};
+
+// Runs the game on a platform until it quits; the status it ends with.
+int play(zm::Platform& platform, zm::HeadlessPlatform* headless) {
+    auto game = std::make_unique<zm::Game>(platform);
+    if (headless) headless->setStateProvider([&g = *game] { return zm::stateDumpText(g.state); });
+    try {
+        zm::runProgram(*game);
+    } catch (const zm::ProgramExit& exit) {
+        return exit.status;
+    }
+}
+
+int runHeadless(const Options& options) {
+    std::unique_ptr<zm::HeadlessPlatform> platform;
+    try {
+        zm::HeadlessHooks hooks;
+        hooks.writePng = zm::writePng;
+        platform = std::make_unique<zm::HeadlessPlatform>(zm::loadScript(options.script), hooks, options.speakerLog);
+    } catch (const zm::ScriptError& e) {
+        std::fprintf(stderr, "zorblemunk: %s\n", e.what());
+        return zm::kBadScriptStatus;
+    }
+    return play(*platform, platform.get());
+}
+
+int runWindow(Options options) {
+    options.window.speakerFilter = options.speakerFilter == "on";
+    std::string error;
+    std::unique_ptr<zm::Platform> platform = zm::makeSdlPlatform(options.window, error);
+    if (!platform) {
+        std::fprintf(stderr, "zorblemunk: cannot open the game window: %s\n", error.c_str());
+        return kNoDisplayStatus;
+    }
+    return play(*platform, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    CLI::App app{"Two-player maze chase for one keyboard.", "zorblemunk"};
+    app.set_version_flag("--version", "zorblemunk " ZM_VERSION, "Print the version and exit");
+
+    auto* scale = app.add_option("--scale", options.window.scale, "Window size as a multiple of 640 x 480 (default 2)")
+                      ->check(CLI::Range(1, 16));
+    auto* fullscreen = app.add_flag("--fullscreen", options.window.fullscreen, "Start in full screen");
+    auto* square = app.add_flag("--square-pixels", options.window.squarePixels,
+                                "Show the raw 640 x 350 picture instead of the 4:3 monitor shape");
+    auto* integer = app.add_flag("--integer-scaling", options.window.integerScaling, "Scale by whole multiples only");
+    auto* volume = app.add_option("--volume", options.window.volume, "Loudness of the speaker, 0-100 (default 50)")
+                       ->check(CLI::Range(0, 100));
+    auto* filter = app.add_option("--speaker-filter", options.speakerFilter,
+                                  "on: the small speaker in its case (default); off: the plain square wave")
+                       ->check(CLI::IsMember({"on", "off"}));
+
+    auto* headless = app.add_flag("--headless", options.headless, "Run without a window, driven by a script");
+    auto* script = app.add_option("--script", options.script, "The script of a headless run")->needs(headless);
+    auto* log = app.add_option("--speaker-log", options.speakerLog, "With --headless: log every speaker request here")
+                    ->needs(headless);
+    headless->needs(script);
+    for (CLI::Option* windowOnly : {scale, fullscreen, square, integer, volume, filter}) headless->excludes(windowOnly);
+    (void)log;
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int status = app.exit(e);
+        return status == 0 ? 0 : zm::kBadScriptStatus;
+    }
+    return options.headless ? runHeadless(options) : runWindow(options);
+}

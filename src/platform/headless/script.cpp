@@ -1,0 +1,165 @@
+#include "platform/headless/script.h"
+
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/cp437.h"
+
+namespace zm {
+
+namespace {
+
+struct EscapeName {
+    std::string_view name;
+    ScriptKey key;
+};
+
+// The keys a script names in angle brackets; keys without a character read as 0, then their code.
+constexpr std::array<EscapeName, 27> kEscapes = {{
+    {"space", {' ', 0}}, {"enter", {13, 0}}, {"bs", {8, 0}},   {"tab", {9, 0}},    {"esc", {27, 0}},
+    {"lt", {'<', 0}},    {"hash", {'#', 0}}, {"up", {0, 72}},  {"left", {0, 75}},  {"right", {0, 77}},
+    {"down", {0, 80}},   {"home", {0, 71}},  {"end", {0, 79}}, {"pgup", {0, 73}},  {"pgdn", {0, 81}},
+    {"ins", {0, 82}},    {"del", {0, 83}},   {"f1", {0, 59}},  {"f2", {0, 60}},    {"f3", {0, 61}},
+    {"f4", {0, 62}},     {"f5", {0, 63}},    {"f6", {0, 64}},  {"f7", {0, 65}},    {"f8", {0, 66}},
+    {"f9", {0, 67}},     {"f10", {0, 68}},
+}};
+
+std::optional<ScriptKey> escapeKey(std::string_view name) {
+    std::string lower;
+    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const EscapeName& e : kEscapes) {
+        if (e.name == lower) return e.key;
+    }
+    return std::nullopt;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// The first word of s, which is left at what follows it (blanks skipped).
+std::string_view takeWord(std::string_view& s) {
+    size_t end = 0;
+    while (end < s.size() && !isBlank(s[end])) ++end;
+    std::string_view word = s.substr(0, end);
+    s = trim(s.substr(end));
+    return word;
+}
+
+int64_t parseTime(std::string_view word) {
+    constexpr int64_t kLongest = 1'000'000'000'000;  // over thirty years of play
+    int64_t ms = 0;
+    bool ok = !word.empty();
+    for (char c : word) {
+        if (c < '0' || c > '9' || ms > kLongest) {
+            ok = false;
+            break;
+        }
+        ms = ms * 10 + (c - '0');
+    }
+    if (!ok || ms > kLongest) throw ScriptError("bad time '" + std::string(word) + "' (milliseconds, a whole number)");
+    return ms;
+}
+
+ScriptEvent parseLine(std::string_view line, int64_t earliest) {
+    ScriptEvent event;
+    event.ms = parseTime(takeWord(line));
+    if (event.ms < earliest) {
+        throw ScriptError("time " + std::to_string(event.ms) + " goes backwards (the line before is at " +
+                          std::to_string(earliest) + ")");
+    }
+    std::string_view action = takeWord(line);
+    if (action == "keys") {
+        event.action = ScriptEvent::Action::keys;
+        if (line.empty()) throw ScriptError("keys without any keys to type");
+        event.keys = parseKeys(line);
+        return event;
+    }
+    if (action == "shot") {
+        event.action = ScriptEvent::Action::shot;
+    } else if (action == "text") {
+        event.action = ScriptEvent::Action::text;
+    } else if (action == "state") {
+        event.action = ScriptEvent::Action::state;
+    } else if (action.empty()) {
+        throw ScriptError("missing action after the time (keys, shot, text or state)");
+    } else {
+        throw ScriptError("unknown action '" + std::string(action) + "' (keys, shot, text or state)");
+    }
+    if (line.empty()) throw ScriptError(std::string(action) + " without a file name");
+    event.file = std::string(line);
+    return event;
+}
+
+}  // namespace
+
+std::vector<ScriptKey> parseKeys(std::string_view text) {
+    std::vector<ScriptKey> keys;
+    while (!text.empty()) {
+        if (text.front() == '<') {
+            size_t close = text.find('>');
+            if (close == std::string_view::npos) throw ScriptError("'<' without a closing '>' (type '<' as <lt>)");
+            std::string_view name = text.substr(1, close - 1);
+            std::optional<ScriptKey> key = escapeKey(name);
+            if (!key) throw ScriptError("unknown escape <" + std::string(name) + ">");
+            keys.push_back(*key);
+            text.remove_prefix(close + 1);
+            continue;
+        }
+        size_t literal = text.find('<');
+        std::string_view chunk = text.substr(0, literal);
+        std::optional<std::string> bytes = utf8ToCp437(chunk);
+        if (!bytes) throw ScriptError("keys '" + std::string(chunk) + "' hold a character outside code page 437");
+        for (char c : *bytes) keys.push_back({static_cast<uint8_t>(c), 0});
+        text.remove_prefix(chunk.size());
+    }
+    return keys;
+}
+
+Script parseScript(std::string_view text, const std::string& name) {
+    Script script;
+    script.name = name;
+    int lineNumber = 0;
+    int64_t earliest = 0;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        line = trim(line.substr(0, line.find('#')));
+        if (line.empty()) continue;
+        try {
+            ScriptEvent event = parseLine(line, earliest);
+            event.line = lineNumber;
+            earliest = event.ms;
+            script.events.push_back(std::move(event));
+        } catch (const ScriptError& e) {
+            throw ScriptError(name + ":" + std::to_string(lineNumber) + ": " + e.what());
+        }
+    }
+    return script;
+}
+
+Script loadScript(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) throw ScriptError(path + ": cannot read the script: it is a directory");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
+    return parseScript(text.str(), path);
+}
+
+}  // namespace zm
