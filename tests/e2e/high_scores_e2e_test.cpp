@@ -1,0 +1,91 @@
+// The high-score file across real runs of the program: a headless game in which nobody scores,
+// the names typed on the table screen, and what is in "Zorblem.His" afterwards.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeAll(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+
+std::string record(const std::string& name, char scoreLow) {
+    std::string r(1, '\x0a');
+    r += name + std::string(10 - name.size(), ' ');
+    r += std::string(1, scoreLow) + std::string(3, '\0');
+    return r;
+}
+
+// Colour play, one game, then (long after both players are out) the table screen's keys.
+std::string scriptWithNames(const std::string& nameKeys) {
+    return "0 keys c\n"
+           "10 keys <space>\n"
+           "1000000000 keys " + nameKeys + "\n"
+           "1000000001 text table.txt\n"
+           "1000000002 keys q\n";
+}
+
+class HighScoresRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "zm-e2e-scores-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs the program in the test's directory; returns its exit status.
+    int run(const std::string& script) {
+        writeAll(dir_ / "run.script", script);
+        std::string command = "cd '" + dir_.string() + "' && '" ZM_BINARY "' --headless --script run.script 2> stderr.txt";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string scoreFile() const { return readAll(dir_ / "Zorblem.His"); }
+    std::string tableLine(int row) const {
+        std::ifstream in(dir_ / "table.txt");
+        std::string line;
+        for (int r = 1; r <= row && std::getline(in, line); ++r) {}
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(HighScoresRun, FirstRunCreatesTheFileAndTheNextRunAddsBelowEqualScores) {
+    ASSERT_EQ(run(scriptWithNames("Ann<enter>Bé<enter>")), 0);
+    // The accented letter is stored as its code page 437 byte.
+    EXPECT_EQ(scoreFile(), record("Ann", 0) + record("B\x82", 0));
+    EXPECT_EQ(tableLine(6), "                  2. Bé                                0");
+
+    // Scores equal to stored ones go below them; Enter at once saves nothing.
+    ASSERT_EQ(run(scriptWithNames("Cy<enter><enter>")), 0);
+    EXPECT_EQ(scoreFile(), record("Ann", 0) + record("B\x82", 0) + record("Cy", 0));
+    EXPECT_EQ(tableLine(7), "                  3. Cy                                0");
+    EXPECT_EQ(tableLine(8), "                  4. \u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591"
+                            "                        0");
+    EXPECT_EQ(tableLine(22), "Press Space to Play or Q to Quit");
+}
+
+TEST_F(HighScoresRun, FileCutShortStopsTheProgramWithError100AndIsKept) {
+    std::string broken = record("Ann", 5) + "\x0a" "Bo";
+    writeAll(dir_ / "Zorblem.His", broken);
+    EXPECT_EQ(run(scriptWithNames("x<enter>y<enter>")), 100);
+    EXPECT_EQ(scoreFile(), broken);
+    std::string err = readAll(dir_ / "stderr.txt");
+    EXPECT_NE(err.find("Zorblem.His"), std::string::npos) << err;
+    EXPECT_NE(err.find("100"), std::string::npos) << err;
+}
+
+}  // namespace
