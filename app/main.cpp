@@ -67,24 +67,33 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", "zorblemunk " ZM_VERSION, "Print the version and exit");
 
     auto* scale = app.add_option("--scale", options.window.scale, "Window size as a multiple of 640 x 480 (default 2)")
-                      ->check(CLI::Range(1, 16));
+                      ->check(CLI::Range(1, 16).description(""))
+                      ->type_name("N");
     auto* fullscreen = app.add_flag("--fullscreen", options.window.fullscreen, "Start in full screen");
     auto* square = app.add_flag("--square-pixels", options.window.squarePixels,
                                 "Show the raw 640 x 350 picture instead of the 4:3 monitor shape");
     auto* integer = app.add_flag("--integer-scaling", options.window.integerScaling, "Scale by whole multiples only");
     auto* volume = app.add_option("--volume", options.window.volume, "Loudness of the speaker, 0-100 (default 50)")
-                       ->check(CLI::Range(0, 100));
+                       ->check(CLI::Range(0, 100).description(""))
+                       ->type_name("0-100");
     auto* filter = app.add_option("--speaker-filter", options.speakerFilter,
                                   "on: the small speaker in its case (default); off: the plain square wave")
-                       ->check(CLI::IsMember({"on", "off"}));
+                       ->check(CLI::IsMember({"on", "off"}).description(""))
+                       ->type_name("on|off");
 
     auto* headless = app.add_flag("--headless", options.headless, "Run without a window, driven by a script");
-    auto* script = app.add_option("--script", options.script, "The script of a headless run")->needs(headless);
+    auto* script = app.add_option("--script", options.script, "The script of a headless run")
+                       ->type_name("FILE")
+                       ->needs(headless);
     auto* log = app.add_option("--speaker-log", options.speakerLog, "With --headless: log every speaker request here")
+                    ->type_name("FILE")
                     ->needs(headless);
     headless->needs(script);
     for (CLI::Option* windowOnly : {scale, fullscreen, square, integer, volume, filter}) headless->excludes(windowOnly);
     (void)log;
+    app.failure_message([](const CLI::App* a, const CLI::Error& e) {
+        return "zorblemunk: " + CLI::FailureMessage::simple(a, e);
+    });
 
     try {
         app.parse(argc, argv);

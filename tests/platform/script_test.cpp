@@ -1,0 +1,123 @@
+#include "platform/headless/script.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zm {
+namespace {
+
+using Action = ScriptEvent::Action;
+
+ScriptKey ch(char c) { return {static_cast<uint8_t>(c), 0}; }
+ScriptKey ext(uint8_t code) { return {0, code}; }
+
+std::string errorOf(std::string_view text) {
+    try {
+        parseScript(text, "run.txt");
+    } catch (const ScriptError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(Script, EventsWithCommentsBlankLinesAndWindowsLineEnds) {
+    Script s = parseScript(
+        "# a title page visit\n"
+        "\n"
+        "   \t\n"
+        "0 keys c   # colour play\r\n"
+        "100 shot  title page.png \n"
+        "100 text t.txt\n"
+        "250 state s.json# no blank needed\n"
+        "250 keys q",
+        "run.txt");
+    ASSERT_EQ(s.events.size(), 5u);
+    EXPECT_EQ(s.name, "run.txt");
+    EXPECT_EQ(s.events[0].ms, 0);
+    EXPECT_EQ(s.events[0].action, Action::keys);
+    EXPECT_EQ(s.events[0].keys, std::vector<ScriptKey>{ch('c')});
+    EXPECT_EQ(s.events[0].line, 4);
+    EXPECT_EQ(s.events[1].action, Action::shot);
+    EXPECT_EQ(s.events[1].file, "title page.png");
+    EXPECT_EQ(s.events[2].action, Action::text);
+    EXPECT_EQ(s.events[3].action, Action::state);
+    EXPECT_EQ(s.events[3].file, "s.json");
+    EXPECT_EQ(s.events[4].ms, 250);
+    EXPECT_EQ(s.events[4].line, 8);
+}
+
+TEST(Script, KeysWithEscapes) {
+    struct Case {
+        std::string text;
+        std::vector<ScriptKey> keys;
+    };
+    const Case cases[] = {
+        {"<space>", {ch(' ')}},
+        {"a b", {ch('a'), ch(' '), ch('b')}},
+        {"<enter><bs><tab><esc>", {ch(13), ch(8), ch(9), ch(27)}},
+        {"<lt>x><hash>", {ch('<'), ch('x'), ch('>'), ch('#')}},
+        {"<up><left><right><down>", {ext(72), ext(75), ext(77), ext(80)}},
+        {"<home><end><pgup><pgdn><ins><del>", {ext(71), ext(79), ext(73), ext(81), ext(82), ext(83)}},
+        {"<f1><f9><f10>", {ext(59), ext(67), ext(68)}},
+        {"<Enter><DEL>", {ch(13), ext(83)}},
+        {"Zoë", {ch('Z'), ch('o'), ch(static_cast<char>(0x89))}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseKeys(c.text), c.keys) << c.text;
+}
+
+TEST(Script, ErrorsNameFileLineAndProblem) {
+    struct Case {
+        std::string script;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"0 kees c", "run.txt:1: unknown action 'kees'"},
+        {"# first\n\nx keys c", "run.txt:3: bad time 'x'"},
+        {"-5 keys c", "run.txt:1: bad time '-5'"},
+        {"10ms keys c", "run.txt:1: bad time '10ms'"},
+        {"99999999999999999999 keys c", "run.txt:1: bad time '99999999999999999999'"},
+        {"100 keys a\n99 keys b", "run.txt:2: time 99 goes backwards"},
+        {"0 keys <pause>", "run.txt:1: unknown escape <pause>"},
+        {"0 keys a<b", "run.txt:1: '<' without a closing '>'"},
+        {"0 keys", "run.txt:1: keys without any keys"},
+        {"0 keys # only a comment", "run.txt:1: keys without any keys"},
+        {"0 shot", "run.txt:1: shot without a file name"},
+        {"0 keys a€", "run.txt:1: keys 'a€' hold a character outside code page 437"},
+        {"0 keys \xC3(", "outside code page 437"},
+        {"0", "run.txt:1: missing action"},
+    };
+    for (const Case& c : cases) EXPECT_NE(errorOf(c.script).find(c.message), std::string::npos)
+        << c.script << " gave: " << errorOf(c.script);
+}
+
+TEST(Script, EqualTimesAreNotBackwards) {
+    Script s = parseScript("5 keys a\n5 keys b\n5 text t.txt", "run.txt");
+    EXPECT_EQ(s.events.size(), 3u);
+}
+
+TEST(Script, LoadNamesAFileItCannotRead) {
+    const std::string missing = (std::filesystem::temp_directory_path() / "zm-no-such-script.txt").string();
+    try {
+        loadScript(missing);
+        FAIL() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find(missing + ": cannot read the script"), std::string::npos) << e.what();
+    }
+}
+
+TEST(Script, LoadReadsTheFileAndNamesItInErrors) {
+    const auto path = std::filesystem::temp_directory_path() / "zm-script-test.txt";
+    std::ofstream(path) << "0 keys c\n1 nonsense\n";
+    try {
+        loadScript(path.string());
+        FAIL() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_EQ(std::string(e.what()), path.string() + ":2: unknown action 'nonsense' (keys, shot, text or state)");
+    }
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace zm
