@@ -1,0 +1,159 @@
+// The outside contracts of the program: its options, bad scripts, and the dumps and logs of a
+// headless run.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "e2e/run_binary.h"
+
+namespace zm::e2e {
+namespace {
+
+size_t lineCount(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+TEST(CommandLine, VersionAndHelp) {
+    RunFolder folder;
+    RunResult version = runIn(folder, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("zorblemunk ", 0), 0u) << version.out;
+
+    RunResult help = runIn(folder, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--scale", "--fullscreen", "--square-pixels", "--integer-scaling", "--volume",
+                               "--speaker-filter", "--headless", "--script", "--speaker-log", "--version"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(CommandLine, BadOptionsExitWith2AndSayWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"stray"}, "stray"},
+        {{"--volume", "101"}, "--volume"},
+        {{"--volume", "loud"}, "--volume"},
+        {{"--scale", "0"}, "--scale"},
+        {{"--speaker-filter", "maybe"}, "--speaker-filter"},
+        {{"--headless"}, "--script"},
+        {{"--script", "run.script"}, "--headless"},
+        {{"--speaker-log", "s.log"}, "--headless"},
+        {{"--headless", "--script", "run.script", "--fullscreen"}, "--fullscreen"},
+        {{"--headless", "--script", "missing.script"}, "missing.script: cannot read the script"},
+    };
+    for (const Case& c : cases) {
+        RunFolder folder;
+        writeFile(folder.path() / "run.script", "0 keys q\n");
+        RunResult r = runIn(folder, c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args[0] << ": " << r.err;
+    }
+}
+
+// A bad line anywhere stops the run before it starts: not even the dumps above it are made.
+TEST(Scripts, BadScriptsExitWith2OnOneLineAndDoNothing) {
+    struct Case {
+        std::string line;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"5 jump", "run.script:3: unknown action 'jump'"},
+        {"soon keys c", "run.script:3: bad time 'soon'"},
+        {"1 keys c", "run.script:3: time 1 goes backwards"},
+        {"5 keys <pause>", "run.script:3: unknown escape <pause>"},
+    };
+    for (const Case& c : cases) {
+        RunFolder folder;
+        RunResult r = runScript(folder, "2 text t.txt\n# then\n" + c.line + "\n9 keys q\n");
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(r.has("t.txt"));
+        EXPECT_FALSE(r.has("Zorblem.His"));
+    }
+}
+
+TEST(Scripts, ADumpThatCannotBeWrittenEndsTheRunWith2) {
+    RunFolder folder;
+    RunResult r = runScript(folder, "0 keys c\n5 shot no/such/folder/s.png\n9 keys q\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("run.script:2: cannot write no/such/folder/s.png"), std::string::npos) << r.err;
+}
+
+TEST(Dumps, ShotIsA640By350Png) {
+    RunFolder folder;
+    RunResult r = runScript(folder, "0 shot title.png\n0 keys c<space>\n500 shot play.png\n600 keys q\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"title.png", "play.png"}) {
+        const std::string png = r.file(name);
+        ASSERT_GE(png.size(), 24u) << name;
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\x5e", 8)) << name << ": width and height";
+    }
+}
+
+TEST(Dumps, StateAtTheStartOfTheFirstLevel) {
+    for (const char* play : {"c", "m"}) {
+        RunFolder folder;
+        RunResult r = runScript(folder, std::string("0 keys ") + play + "<space>\n1 state s.json\n2 keys q\n");
+        ASSERT_EQ(r.status, 0) << r.err;
+        const nlohmann::json s = nlohmann::json::parse(r.file("s.json"));
+        EXPECT_EQ(s["level"], 1);
+        EXPECT_EQ(s["gameSpeed"], 54) << "the calibration measures no time on the virtual clock";
+        EXPECT_EQ(s["colours"]["graphicsMode"], play == std::string("c") ? 16 : 15);
+        EXPECT_EQ(s["soundOn"], true);
+        EXPECT_EQ(s["hiScore"], 0);
+        ASSERT_EQ(s["players"].size(), 2u);
+        ASSERT_EQ(s["ghosts"].size(), 4u);
+        for (int p = 0; p < 2; ++p) {
+            EXPECT_EQ(s["players"][p]["x"], 468);
+            EXPECT_EQ(s["players"][p]["y"], 168 + 24 * p);
+            EXPECT_EQ(s["players"][p]["lives"], 3);
+            EXPECT_EQ(s["players"][p]["score"], 0);
+            EXPECT_EQ(s["players"][p]["steerKey"], "a");
+        }
+        const auto& grid = s["grid"];
+        ASSERT_EQ(grid.size(), 31u);
+        std::string all;
+        for (const auto& row : grid) {
+            EXPECT_EQ(row.get<std::string>().size(), 38u);
+            all += row.get<std::string>();
+        }
+        EXPECT_EQ(std::count(all.begin(), all.end(), '.'), 264);
+        EXPECT_EQ(std::count(all.begin(), all.end(), 'O'), 4);
+        EXPECT_EQ(all.find_first_not_of("#._O"), std::string::npos);
+    }
+}
+
+TEST(Dumps, SpeakerLogShowsEvenTheInaudibleRequests) {
+    RunFolder folder;
+    RunResult r = runScript(folder, "0 keys c\n10 keys q\n", {"--speaker-log", "speaker.log"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string log = r.file("speaker.log");
+    EXPECT_EQ(log.substr(0, 16), "0 tone 1\n0 off\n0") << "the calibration's silent pairs";
+    EXPECT_EQ(log.find_first_not_of("0123456789 tonef\n"), std::string::npos);
+}
+
+TEST(Dumps, EveryRunOfAScriptIsTheSame) {
+    const std::string script =
+        "0 keys c<space>\n"
+        "3000 keys f6\n"
+        "9000 state s.json\n"
+        "9000 shot s.png\n"
+        "9500 keys q\n";
+    RunFolder first;
+    RunFolder second;
+    RunResult a = runScript(first, script, {"--speaker-log", "speaker.log"});
+    RunResult b = runScript(second, script, {"--speaker-log", "speaker.log"});
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    for (const char* name : {"s.json", "s.png", "speaker.log"}) {
+        EXPECT_FALSE(a.file(name).empty()) << name;
+        EXPECT_EQ(a.file(name), b.file(name)) << name;
+    }
+}
+
+}  // namespace
+}  // namespace zm::e2e
