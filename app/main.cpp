@@ -85,12 +85,11 @@ int main(int argc, char** argv) {
     auto* script = app.add_option("--script", options.script, "The script of a headless run")
                        ->type_name("FILE")
                        ->needs(headless);
-    auto* log = app.add_option("--speaker-log", options.speakerLog, "With --headless: log every speaker request here")
+    app.add_option("--speaker-log", options.speakerLog, "With --headless: log every speaker request here")
                     ->type_name("FILE")
                     ->needs(headless);
     headless->needs(script);
     for (CLI::Option* windowOnly : {scale, fullscreen, square, integer, volume, filter}) headless->excludes(windowOnly);
-    (void)log;
     app.failure_message([](const CLI::App* a, const CLI::Error& e) {
         return "zorblemunk: " + CLI::FailureMessage::simple(a, e);
     });
