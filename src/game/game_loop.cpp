@@ -115,7 +115,9 @@ void updateScores(Game& game) {
     }
 }
 
-void tick(Game& game) {
+}  // namespace
+
+void runTick(Game& game) {
     GameState& s = game.state;
     game.platform.delay(s.gameSpeed);
     moveGhosts(game);
@@ -136,6 +138,8 @@ void tick(Game& game) {
     }
     checkCollisions(game);
 }
+
+namespace {
 
 void drawFlashFigures(Game& game) {
     GameState& s = game.state;
@@ -176,7 +180,7 @@ void showGameOver(Game& game) {
 
 void runGame(Game& game) {
     do {
-        tick(game);
+        runTick(game);
     } while (!game.state.gameOver);
     showGameOver(game);
 }
