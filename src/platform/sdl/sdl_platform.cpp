@@ -1,9 +1,305 @@
-// Stand-in: replaced by the real implementation.
 #include "platform/sdl/sdl_platform.h"
 
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+#include "platform/frame_renderer.h"
+#include "platform/sdl/key_trace.h"
+#include "platform/sdl/png_writer.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_keyboard.h"
+#include "platform/sdl/sdl_presenter.h"
+
 namespace zm {
-std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions&, std::string& error) {
-    error = "the window is not built yet";
-    return nullptr;
+
+namespace {
+
+// The text cursor's blink: 8 frames lit and 8 dark at the monitor's 60 Hz.
+constexpr int64_t kCursorPhaseNs = 8 * 1000000000LL / 60;
+// A delay sleeps in the window's event wait until this close to its end, then in one precise sleep.
+constexpr int64_t kPreciseTailNs = 2000000;
+// Lateness of one delay that the next one makes up, at most.
+constexpr int64_t kMaxCarryNs = 1000000;
+// A key wait sleeps in the window's event wait, which a key ends at once. While the program
+// is busy between its polls the wait is short, so a loop that polls and draws keeps its pace;
+// once nothing but polling has happened for a while it sleeps longer (the cursor's blink and
+// a quit request still end it in time).
+constexpr int kBusyKeyWaitMs = 1;
+constexpr int kIdleKeyWaitMs = 50;
+constexpr int64_t kIdleAfterNs = 100000000;
+
+void sleepUntil(int64_t deadlineNs) {
+    timespec ts{static_cast<time_t>(deadlineNs / 1000000000), static_cast<long>(deadlineNs % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
 }
+
+std::string screenshotName() {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string base = std::string("zorblemunk-") + stamp;
+    std::string name = base + ".png";
+    struct stat st {};
+    for (int n = 2; ::stat(name.c_str(), &st) == 0; ++n) name = base + "-" + std::to_string(n) + ".png";
+    return name;
+}
+
+class SdlPlatform final : public Platform {
+public:
+    explicit SdlPlatform(const SdlOptions& options) : options_(options), audio_(std::make_unique<SdlAudio>()) {
+        text_.setBellHandler([this] { audio_->bell(); });
+    }
+
+    ~SdlPlatform() override {
+        audio_.reset();
+        presenter_.reset();
+        SDL_Quit();
+    }
+
+    bool open(std::string& error) {
+#ifdef __linux__
+        prctl(PR_SET_TIMERSLACK, 1UL);  // wake from sleeps on time, not up to 50 us late
+#endif
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+            return false;
+        }
+        presenter_ = std::make_unique<SdlPresenter>();
+        if (!presenter_->open(options_, error)) return false;
+        refreshPeriodNs_ = presenter_->refreshPeriodMicros() * 1000;
+        SDL_StartTextInput();
+        std::string audioError;
+        if (!audio_->open({options_.volume, options_.speakerFilter}, audioError)) {
+            std::fprintf(stderr, "zorblemunk: playing without sound: %s\n", audioError.c_str());
+        }
+        epochNs_ = KeyTrace::monotonicNanos();
+        present(epochNs_);
+        return true;
+    }
+
+    void sound(int hz) override {
+        noteBusy();
+        audio_->sound(hz);
+    }
+
+    void noSound() override {
+        noteBusy();
+        audio_->noSound();
+    }
+
+    void delay(int ms) override {
+        noteBusy();
+        pump();
+        if (ms <= 0) return;
+        int64_t deadline = KeyTrace::monotonicNanos() + ms * 1000000LL - carryNs_;
+        for (;;) {
+            int64_t now = KeyTrace::monotonicNanos();
+            if (now >= deadline) break;
+            // Show the screen if it is due and there is time left to do it.
+            if (deadline - now > presentCostNs_ + kPreciseTailNs) {
+                presentIfDue(now);
+                now = KeyTrace::monotonicNanos();
+            }
+            if (now >= deadline - kPreciseTailNs) {
+                sleepUntil(deadline);
+                continue;
+            }
+            int64_t wake = std::min(deadline - kPreciseTailNs, nextDisplayChange(now));
+            waitForEvent(static_cast<int>(std::max<int64_t>(1, (wake - now) / 1000000)));
+        }
+        carryNs_ = std::clamp(KeyTrace::monotonicNanos() - deadline, int64_t{0}, kMaxCarryNs);
+    }
+
+    TimeOfDay timeOfDay() override {
+        noteBusy();
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        std::tm local{};
+        localtime_r(&ts.tv_sec, &local);
+        return {static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+                static_cast<uint16_t>(std::min(local.tm_sec, 59)), static_cast<uint16_t>(ts.tv_nsec / 10000000)};
+    }
+
+protected:
+    void pumpEvents() override {
+        pump();
+        trace_.seen();
+        // Normally the screen is shown while the game waits; this catches a program that
+        // draws and polls without ever waiting.
+        int64_t now = KeyTrace::monotonicNanos();
+        if (now - lastPresentNs_ > 2 * refreshPeriodNs_) presentIfDue(now);
+    }
+
+    void waitForInput() override {
+        int64_t now = KeyTrace::monotonicNanos();
+        Shown drawn = current(now);
+        drawn.cursorLit = false;
+        if (!(drawn == drawnAtLastWait_)) {  // the program drew since: it is not just waiting
+            drawnAtLastWait_ = drawn;
+            busyNs_ = now;
+        }
+        presentIfDue(now);
+        int ms = kBusyKeyWaitMs;
+        if (now - busyNs_ > kIdleAfterNs) {
+            int64_t untilChange = (nextDisplayChange(now) - now) / 1000000;
+            ms = static_cast<int>(std::clamp<int64_t>(untilChange, kBusyKeyWaitMs, kIdleKeyWaitMs));
+        }
+        waitForEvent(ms);
+    }
+
+    void showFatalMessage(const std::string& message) override {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK", message.c_str(),
+                                 presenter_ ? presenter_->window() : nullptr);
+    }
+
+private:
+    struct Shown {
+        uint8_t mode = 0xFF;
+        uint64_t framebuffer = 0;
+        uint64_t text = 0;
+        bool cursorLit = false;
+        bool operator==(const Shown&) const = default;
+    };
+
+    void noteBusy() {
+        noteActivity();
+        busyNs_ = KeyTrace::monotonicNanos();
+    }
+
+    bool cursorLit(int64_t now) const { return ((now - epochNs_) / kCursorPhaseNs) % 2 == 0; }
+
+    Shown current(int64_t now) const {
+        if (inGraphicsMode()) return {displayMode(), framebuffer_.generation, 0, false};
+        return {displayMode(), 0, text_.generation(), cursorLit(now)};
+    }
+
+    // When the picture may next need showing: the next blink of the cursor, or the end of
+    // this refresh period for a change not yet shown.
+    int64_t nextDisplayChange(int64_t now) const {
+        int64_t next = INT64_MAX;
+        if (!inGraphicsMode()) next = epochNs_ + ((now - epochNs_) / kCursorPhaseNs + 1) * kCursorPhaseNs;
+        if (!(current(now) == shown_) || presenter_->needsWholeFrame()) next = std::min(next, lastPresentNs_ + refreshPeriodNs_);
+        return next;
+    }
+
+    void presentIfDue(int64_t now) {
+        if (current(now) == shown_ && !presenter_->needsWholeFrame()) return;
+        if (now - lastPresentNs_ < refreshPeriodNs_) return;  // once per display refresh at most
+        present(now);
+    }
+
+    void present(int64_t now) {
+        shown_ = current(now);
+        renderDisplay(*this, shown_.cursorLit, frame_);
+        presenter_->show(frame_);
+        lastPresentNs_ = now;
+        presentCostNs_ = KeyTrace::monotonicNanos() - now;
+    }
+
+    // Waits up to ms for a window event and handles it and any others queued.
+    void waitForEvent(int ms) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms)) handle(event);
+        takeQueuedEvents();
+    }
+
+    // Handles the events SDL holds already, without asking the window system for more.
+    void takeQueuedEvents() {
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
+        if (quitRequested_) quitNow();
+    }
+
+    // Handles every waiting window event; a quit request ends the program here.
+    void pump() {
+        SDL_PumpEvents();
+        takeQueuedEvents();
+    }
+
+    [[noreturn]] void quitNow() {
+        // As the game's own quit: back to text mode, then the end with status 0.
+        quitRequested_ = false;
+        audio_->noSound();
+        setDisplayMode(kTextMode);
+        exitProcess(0);
+    }
+
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:  // the window closed, or Ctrl+C or SIGTERM (SDL turns both into this)
+                quitRequested_ = true;
+                break;
+            case SDL_KEYDOWN: {
+                WindowKey windowKey = WindowKey::none;
+                int typed = translateKeyDown(event.key, keys_, windowKey);
+                trace_.taken(typed, event.key.timestamp);
+                if (windowKey == WindowKey::toggleFullscreen) presenter_->toggleFullscreen();
+                if (windowKey == WindowKey::screenshot) saveScreenshot();
+                break;
+            }
+            case SDL_TEXTINPUT:
+                trace_.taken(translateText(event.text.text, keys_), event.text.timestamp);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    presenter_->invalidate();
+                }
+                if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                    refreshPeriodNs_ = presenter_->refreshPeriodMicros() * 1000;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    void saveScreenshot() {
+        RgbImage image;
+        renderDisplay(*this, cursorLit(KeyTrace::monotonicNanos()), image);
+        std::string name = screenshotName();
+        std::string error;
+        if (writePng(image, name, error)) {
+            std::fprintf(stderr, "zorblemunk: screenshot saved as %s\n", name.c_str());
+        } else {
+            std::fprintf(stderr, "zorblemunk: cannot save the screenshot %s: %s\n", name.c_str(), error.c_str());
+        }
+    }
+
+    SdlOptions options_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<SdlPresenter> presenter_;
+    KeyTrace trace_;
+    RgbImage frame_;
+    Shown shown_;
+    int64_t epochNs_ = 0;
+    int64_t lastPresentNs_ = 0;
+    int64_t presentCostNs_ = 0;
+    int64_t refreshPeriodNs_ = 1000000000 / 60;
+    int64_t carryNs_ = 0;
+    int64_t busyNs_ = 0;
+    Shown drawnAtLastWait_;
+    bool quitRequested_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, std::string& error) {
+    auto platform = std::make_unique<SdlPlatform>(options);
+    if (!platform->open(error)) return nullptr;
+    return platform;
+}
+
 }  // namespace zm
