@@ -1,6 +1,9 @@
 // The speaker as it really comes out of the audio device: SDL's disk driver writes every sample
 // the device plays to a file, and the level-start tune is found in it note by note.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -16,13 +19,15 @@
 #include "game/game.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/speaker.h"
+#include "e2e/run_binary.h"
 #include "sound/tunes.h"
-
-#include <unistd.h>
 
 namespace zm {
 
 namespace {
+
+// What SdlAudio opens (it allows SDL no changes): what the disk driver writes.
+constexpr AudioFormat kDeviceFormat = {kSpeakerSampleRate, 1, 4, true, 256};
 
 // The game's speaker on the audio device, with delays in real time.
 class AudioOnlyPlatform : public Platform {
@@ -111,7 +116,172 @@ double pitchOf(const std::vector<float>& s, Segment seg, int rate) {
     return double(t.size() - 1) * rate / (t.back() - t.front());
 }
 
+
+// --- The real program in a virtual X server ---
+
+bool onPath(const std::string& tool) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / tool;
+        if (::access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+void stopChild(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    for (int i = 0; i < 50; ++i) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+// An X server of our own on a free display, for as long as the object lives.
+class VirtualDisplay {
+public:
+    VirtualDisplay() {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            // Xvfb picks a free display and tells us its number on descriptor 3.
+            ::close(fds[0]);
+            if (fds[1] != 3) {
+                ::dup2(fds[1], 3);
+                ::close(fds[1]);
+            }
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 0);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        if (!number.empty()) name_ = ":" + number;
+    }
+    ~VirtualDisplay() { stopChild(pid_); }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// Runs a tool on the display and returns what it printed.
+std::string runTool(const std::string& display, std::vector<std::string> args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 2);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::alarm(20);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
+    ::close(fds[0]);
+    ::waitpid(pid, nullptr, 0);
+    return out;
+}
+
+// Starts the program's window on the display, its audio going to the file.
+pid_t startWindow(const std::string& display, const e2e::RunFolder& folder, const std::filesystem::path& audio) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+        ::setenv("DISPLAY", display.c_str(), 1);
+        ::setenv("SDL_AUDIODRIVER", "disk", 1);
+        ::setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+        // The system's desktop-bus library keeps a buffer to the end, which a leak check
+        // of a sanitizer build would report.
+        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::alarm(60);
+        ::execl(ZM_BINARY, ZM_BINARY, static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return pid;
+}
+
 }  // namespace
+
+TEST(RecordedAudio, TheRealWindowPlaysTheLevelStartTune) {
+    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    e2e::RunFolder folder;
+    const auto audio = folder.path() / "speaker.raw";
+    const pid_t program = startWindow(display.name(), folder, audio);
+    ASSERT_GT(program, 0);
+
+    std::string window;
+    for (int i = 0; i < 100 && window.empty(); ++i) {
+        window = runTool(display.name(), {"xdotool", "search", "--name", "ZORBLEMUNK"});
+        window = window.substr(0, window.find('\n'));
+        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (window.empty()) stopChild(program);
+    ASSERT_FALSE(window.empty()) << "no window";
+    runTool(display.name(), {"xdotool", "windowfocus", "--sync", window});
+    runTool(display.name(), {"xdotool", "type", "--delay", "50", "c"});  // colour play
+    runTool(display.name(), {"xdotool", "key", "space"});                 // start a game
+
+    // The tune starts after the level is drawn; wait until its fifth note has begun.
+    std::vector<float> samples;
+    std::vector<Segment> segments;
+    const size_t gap = size_t(kDeviceFormat.sampleRate) * 4 / 1000;
+    for (int i = 0; i < 150 && segments.size() < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        samples = readSamples(audio, kDeviceFormat);
+        segments = soundingSegments(samples, gap);
+    }
+    stopChild(program);
+    ASSERT_GE(segments.size(), 5u) << "the tune did not sound";
+
+    // 35 47 42 39: each lasts 4 x gameSpeed after gameSpeed of silence, whatever the
+    // calibration made of this machine.
+    const int first[] = {415, 831, 622, 523};
+    const double firstLength = double(segments[0].end - segments[0].begin);
+    for (size_t i = 0; i < std::size(first); ++i) {
+        const double sounding = divisorFrequency(toneDivisor(first[i]));
+        EXPECT_NEAR(pitchOf(samples, segments[i], kDeviceFormat.sampleRate), sounding, sounding * 0.01)
+            << "note " << i + 1;
+        const double length = double(segments[i].end - segments[i].begin);
+        EXPECT_NEAR(length, firstLength, firstLength * 0.15) << "note " << i + 1;
+        const double silence = double(segments[i + 1].begin - segments[i].end);
+        EXPECT_LT(silence, length / 2.0) << "after note " << i + 1;
+    }
+}
 
 TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
     const auto file = std::filesystem::temp_directory_path() /
@@ -129,8 +299,11 @@ TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
         playLevelStartTune(game);
         platform.delay(100);  // let the last buffers reach the file
     }
-    ASSERT_EQ(format.sampleRate, kSpeakerSampleRate);
-    ASSERT_EQ(format.channels, 1);
+    ASSERT_EQ(format.sampleRate, kDeviceFormat.sampleRate);
+    ASSERT_EQ(format.channels, kDeviceFormat.channels);
+    ASSERT_EQ(format.bytesPerSample, kDeviceFormat.bytesPerSample);
+    ASSERT_EQ(format.isFloat, kDeviceFormat.isFloat);
+    ASSERT_LE(format.bufferFrames, 512);
     const auto samples = readSamples(file, format);
     std::filesystem::remove(file);
 
