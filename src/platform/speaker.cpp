@@ -21,8 +21,8 @@ constexpr double kBellSeconds = 0.1;
 constexpr double kHighPassHz = 120.0;  // the small cone gives little bass...
 constexpr double kLowPassHz = 4000.0;  // ...and the case muffles the top
 
-// Fundamentals above this are left out: the machine's speaker could not move that fast either,
-// and two-sample edges would only fold back as noise.
+// Fundamentals above this are left silent (the wave's mean): the game asks for nothing near
+// it, and edges closer than a few samples would only fold back as noise.
 constexpr double kHighestToneHz = 12000.0;
 
 // Sub-normal filter states would make every silent sample slow.
