@@ -103,13 +103,16 @@ void putPixel(RgbImage& out, int x, int y, const Rgb& c) {
     out.rgb[at + 2] = c.b;
 }
 
+// Every pixel is written, so the image needs no clearing first. Plain pointers: through the
+// vector every byte store would reload its data pointer, which made a frame cost 0.3 ms.
 void renderGraphics(const Framebuffer& fb, RgbImage& out) {
-    const auto& px = fb.pixels;
-    for (size_t i = 0; i < px.size(); ++i) {
-        const Rgb& c = kStandardPalette[px[i] & 15];
-        out.rgb[i * 3] = c.r;
-        out.rgb[i * 3 + 1] = c.g;
-        out.rgb[i * 3 + 2] = c.b;
+    const uint8_t* in = fb.pixels.data();
+    uint8_t* rgb = out.rgb.data();
+    for (size_t i = 0; i < fb.pixels.size(); ++i, rgb += 3) {
+        const Rgb& c = kStandardPalette[in[i] & 15];
+        rgb[0] = c.r;
+        rgb[1] = c.g;
+        rgb[2] = c.b;
     }
 }
 
@@ -142,10 +145,12 @@ void renderText(const TextScreen& text, bool cursorShown, RgbImage& out) {
 void renderDisplay(const Platform& platform, bool cursorShown, RgbImage& out) {
     out.width = kScreenWidth;
     out.height = kScreenHeight;
-    out.rgb.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3, 0);
+    const size_t bytes = static_cast<size_t>(out.width) * static_cast<size_t>(out.height) * 3;
     if (platform.inGraphicsMode()) {
+        out.rgb.resize(bytes);
         renderGraphics(platform.framebuffer(), out);
     } else {
+        out.rgb.assign(bytes, 0);
         renderText(platform.text(), cursorShown, out);
     }
 }
