@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/timing_trace.h"
 
 namespace zm {
 
@@ -84,6 +85,7 @@ public:
         if (!audio_->open({options_.volume, options_.speakerFilter}, audioError)) {
             std::fprintf(stderr, "zorblemunk: playing without sound: %s\n", audioError.c_str());
         }
+        timing_.audio(audio_->format());
         epochNs_ = KeyTrace::monotonicNanos();
         present(epochNs_);
         return true;
@@ -100,6 +102,7 @@ public:
     }
 
     void delay(int ms) override {
+        TimingTrace::DelayScope traced(timing_, ms);
         noteBusy();
         pump();
         if (ms <= 0) return;
@@ -206,6 +209,7 @@ private:
         presenter_->show(frame_);
         lastPresentNs_ = now;
         presentCostNs_ = KeyTrace::monotonicNanos() - now;
+        timing_.frame(now + presentCostNs_, *this);
     }
 
     // Waits up to ms for a window event and handles it and any others queued.
@@ -282,6 +286,7 @@ private:
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<SdlPresenter> presenter_;
     KeyTrace trace_;
+    TimingTrace timing_;
     RgbImage frame_;
     Shown shown_;
     int64_t epochNs_ = 0;

@@ -1,0 +1,59 @@
+#include "platform/sdl/timing_trace.h"
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "platform/sdl/key_trace.h"
+#include "platform/sdl/sdl_audio.h"
+
+namespace zm {
+
+TimingTrace::TimingTrace() {
+    const char* path = std::getenv("ZORBLEMUNK_TRACE_TICKS");
+    if (!path || !*path) return;
+    file_ = std::fopen(path, "w");
+    if (!file_) {
+        std::perror(path);
+        return;
+    }
+    std::fprintf(file_, "# delay ms start_ns end_ns | frame ns mode text_cells | audio rate frames channels\n");
+    std::fflush(file_);
+}
+
+TimingTrace::~TimingTrace() {
+    if (file_) std::fclose(file_);
+}
+
+// Flushed line by line so that a measuring script can follow the run as it goes.
+void TimingTrace::delay(int ms, int64_t startNs, int64_t endNs) {
+    if (!file_) return;
+    std::fprintf(file_, "delay %d %lld %lld\n", ms, static_cast<long long>(startNs), static_cast<long long>(endNs));
+    std::fflush(file_);
+}
+
+void TimingTrace::frame(int64_t shownNs, const Platform& platform) {
+    if (!file_) return;
+    int cells = 0;
+    if (!platform.inGraphicsMode()) {
+        for (int row = 1; row <= kTextRows; ++row) {
+            for (int col = 1; col <= kTextColumns; ++col) cells += platform.text().cell(col, row) != ' ';
+        }
+    }
+    std::fprintf(file_, "frame %lld %d %d\n", static_cast<long long>(shownNs), platform.displayMode(), cells);
+    std::fflush(file_);
+}
+
+void TimingTrace::audio(const AudioFormat& format) {
+    if (!file_) return;
+    std::fprintf(file_, "audio %d %d %d\n", format.sampleRate, format.bufferFrames, format.channels);
+    std::fflush(file_);
+}
+
+TimingTrace::DelayScope::DelayScope(TimingTrace& trace, int ms)
+    : trace_(trace), ms_(ms), startNs_(trace.enabled() ? KeyTrace::monotonicNanos() : 0) {}
+
+TimingTrace::DelayScope::~DelayScope() {
+    if (trace_.enabled() && ms_ > 0) trace_.delay(ms_, startNs_, KeyTrace::monotonicNanos());
+}
+
+}  // namespace zm
