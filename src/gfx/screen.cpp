@@ -7,8 +7,9 @@ namespace zm {
 
 namespace {
 constexpr uint8_t kBlack = 0;
-// Figures near the bottom edge are erased and drawn down to y = 353.
-constexpr uint32_t kDiscardedRowsEnd = kBytesPerRow * (kScreenHeight + 4);
+// Figures near the bottom edge are erased and drawn down to y = 354: a player leaving the
+// tunnel downward stands at y = 345, and its next erase block reaches nine rows below that.
+constexpr uint32_t kDiscardedRowsEnd = kBytesPerRow * (kScreenHeight + 5);
 }  // namespace
 
 void Screen::paint(uint32_t byteOffset) {

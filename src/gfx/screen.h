@@ -43,7 +43,7 @@ public:
     void eraseBlock32(int16_t x, int16_t y);
     void eraseCell(uint16_t byteOffset);
 
-    // How many paints fell outside the surface buffer altogether (offsets of 80 x 354 and
+    // How many paints fell outside the surface buffer altogether (offsets of 80 x 355 and
     // more); no caller of the game should ever get there.
     uint64_t stray() const { return stray_; }
 
