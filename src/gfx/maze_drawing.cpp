@@ -88,8 +88,9 @@ constexpr Corner kBlinkOrder[] = {{29, 1}, {29, 27}, {3, 1}, {3, 27}};
 
 void drawSegment(Screen& screen, Corner a, Corner b) {
     if (a.row == b.row) {
-        screen.drawThickHLine(std::min(cellCentreX(a.col), cellCentreX(b.col)), std::max(cellCentreX(a.col), cellCentreX(b.col)),
-                              cellCentreY(a.row));
+        const int16_t xa = cellCentreX(a.col);
+        const int16_t xb = cellCentreX(b.col);
+        screen.drawThickHLine(std::min(xa, xb), std::max(xa, xb), cellCentreY(a.row));
     } else {
         screen.drawThickVLine(cellCentreX(a.col), cellCentreY(a.row), cellCentreY(b.row));
     }
@@ -108,7 +109,8 @@ void drawWalls(Game& game) {
     for (auto outline : kOpenOutlines) drawOutline(screen, outline, false);
     for (auto outline : kClosedOutlines) drawOutline(screen, outline, true);
     for (const auto& r : kRectangles) {
-        screen.drawThickBox(cellCentreX(r[0].col), cellCentreY(r[0].row), cellCentreX(r[1].col), cellCentreY(r[1].row));
+        screen.drawThickBox(cellCentreX(r[0].col), cellCentreY(r[0].row), cellCentreX(r[1].col),
+                            cellCentreY(r[1].row));
     }
     screen.drawVLine(kDoorX, kDoorTop, kDoorBottom);
 }
