@@ -96,11 +96,10 @@ const uint8_t* glyphFor(uint8_t ch) {
     }
 }
 
-void putPixel(RgbImage& out, int x, int y, const Rgb& c) {
-    size_t at = (static_cast<size_t>(y) * static_cast<size_t>(out.width) + static_cast<size_t>(x)) * 3;
-    out.rgb[at] = c.r;
-    out.rgb[at + 1] = c.g;
-    out.rgb[at + 2] = c.b;
+void putPixel(uint8_t* rgb, const Rgb& c) {
+    rgb[0] = c.r;
+    rgb[1] = c.g;
+    rgb[2] = c.b;
 }
 
 // Every pixel is written, so the image needs no clearing first. Plain pointers: through the
@@ -108,35 +107,32 @@ void putPixel(RgbImage& out, int x, int y, const Rgb& c) {
 void renderGraphics(const Framebuffer& fb, RgbImage& out) {
     const uint8_t* in = fb.pixels.data();
     uint8_t* rgb = out.rgb.data();
-    for (size_t i = 0; i < fb.pixels.size(); ++i, rgb += 3) {
-        const Rgb& c = kStandardPalette[in[i] & 15];
-        rgb[0] = c.r;
-        rgb[1] = c.g;
-        rgb[2] = c.b;
-    }
+    for (size_t i = 0; i < fb.pixels.size(); ++i, rgb += 3) putPixel(rgb, kStandardPalette[in[i] & 15]);
 }
 
+// On a cleared image only the lit pixels are written: a page of text is mostly black.
 void renderText(const TextScreen& text, bool cursorShown, RgbImage& out) {
     const Rgb& fg = kStandardPalette[kTextColour];
+    const size_t rowBytes = static_cast<size_t>(out.width) * 3;
     for (int row = 1; row <= kTextRows; ++row) {
         for (int col = 1; col <= kTextColumns; ++col) {
             const uint8_t* glyph = glyphFor(text.cell(col, row));
-            int x0 = (col - 1) * kCellWidth;
-            int y0 = (row - 1) * kCellHeight;
-            for (int line = 0; line < kCellHeight; ++line) {
+            uint8_t* cell = out.rgb.data() + static_cast<size_t>((row - 1) * kCellHeight) * rowBytes +
+                            static_cast<size_t>((col - 1) * kCellWidth) * 3;
+            for (int line = 0; line < kCellHeight; ++line, cell += rowBytes) {
                 uint8_t bits = glyph[line];
-                if (bits == 0) continue;
-                for (int dx = 0; dx < kCellWidth; ++dx) {
-                    if (bits & (0x80 >> dx)) putPixel(out, x0 + dx, y0 + line, fg);
+                for (int dx = 0; bits != 0; ++dx, bits = static_cast<uint8_t>(bits << 1)) {
+                    if (bits & 0x80) putPixel(cell + dx * 3, fg);
                 }
             }
         }
     }
     if (!cursorShown) return;
-    int x0 = (text.cursorColumn() - 1) * kCellWidth;
-    int y0 = (text.cursorRow() - 1) * kCellHeight;
-    for (int line = kCursorFirstLine; line <= kCursorLastLine; ++line) {
-        for (int dx = 0; dx < kCellWidth; ++dx) putPixel(out, x0 + dx, y0 + line, fg);
+    uint8_t* cursor = out.rgb.data() +
+                      static_cast<size_t>((text.cursorRow() - 1) * kCellHeight + kCursorFirstLine) * rowBytes +
+                      static_cast<size_t>((text.cursorColumn() - 1) * kCellWidth) * 3;
+    for (int line = kCursorFirstLine; line <= kCursorLastLine; ++line, cursor += rowBytes) {
+        for (int dx = 0; dx < kCellWidth; ++dx) putPixel(cursor + dx * 3, fg);
     }
 }
 

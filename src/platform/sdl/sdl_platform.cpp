@@ -102,7 +102,7 @@ public:
     }
 
     void delay(int ms) override {
-        TimingTrace::DelayScope traced(timing_, ms);
+        TimingTrace::DelayScope traced(timing_, ms, *this);
         noteBusy();
         pump();
         if (ms <= 0) return;
@@ -122,7 +122,8 @@ public:
             int64_t wake = std::min(deadline - kPreciseTailNs, nextDisplayChange(now));
             waitForEvent(static_cast<int>(std::max<int64_t>(1, (wake - now) / 1000000)));
         }
-        carryNs_ = std::clamp(KeyTrace::monotonicNanos() - deadline, int64_t{0}, kMaxCarryNs);
+        lastWaitNs_ = KeyTrace::monotonicNanos();
+        carryNs_ = std::clamp(lastWaitNs_ - deadline, int64_t{0}, kMaxCarryNs);
     }
 
     TimeOfDay timeOfDay() override {
@@ -140,9 +141,10 @@ protected:
         pump();
         trace_.seen();
         // Normally the screen is shown while the game waits; this catches a program that
-        // draws and polls without ever waiting.
+        // draws and polls without ever waiting. A tick's key poll comes right after its delay
+        // and must not pay for a frame the next delay shows anyway.
         int64_t now = KeyTrace::monotonicNanos();
-        if (now - lastPresentNs_ > 2 * refreshPeriodNs_) presentIfDue(now);
+        if (now - std::max(lastPresentNs_, lastWaitNs_) > 2 * refreshPeriodNs_) presentIfDue(now);
     }
 
     void waitForInput() override {
@@ -160,6 +162,7 @@ protected:
             ms = static_cast<int>(std::clamp<int64_t>(untilChange, kBusyKeyWaitMs, kIdleKeyWaitMs));
         }
         waitForEvent(ms);
+        lastWaitNs_ = KeyTrace::monotonicNanos();
     }
 
     void showFatalMessage(const std::string& message) override {
@@ -294,6 +297,7 @@ private:
     int64_t presentCostNs_ = 0;
     int64_t refreshPeriodNs_ = 1000000000 / 60;
     int64_t carryNs_ = 0;
+    int64_t lastWaitNs_ = 0;  // when the program last waited (a delay or a key wait)
     int64_t busyNs_ = 0;
     Shown drawnAtLastWait_;
     bool quitRequested_ = false;

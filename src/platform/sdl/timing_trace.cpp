@@ -8,6 +8,12 @@
 
 namespace zm {
 
+namespace {
+uint64_t drawnSoFar(const Platform& platform) {
+    return platform.inGraphicsMode() ? platform.framebuffer().generation : platform.text().generation();
+}
+}  // namespace
+
 TimingTrace::TimingTrace() {
     const char* path = std::getenv("ZORBLEMUNK_TRACE_TICKS");
     if (!path || !*path) return;
@@ -16,7 +22,7 @@ TimingTrace::TimingTrace() {
         std::perror(path);
         return;
     }
-    std::fprintf(file_, "# delay ms start_ns end_ns | frame ns mode text_cells | audio rate frames channels\n");
+    std::fprintf(file_, "# delay ms start_ns end_ns drawn | frame ns mode text_cells drawn | audio rate frames channels\n");
     std::fflush(file_);
 }
 
@@ -25,9 +31,10 @@ TimingTrace::~TimingTrace() {
 }
 
 // Flushed line by line so that a measuring script can follow the run as it goes.
-void TimingTrace::delay(int ms, int64_t startNs, int64_t endNs) {
+void TimingTrace::delay(int ms, int64_t startNs, int64_t endNs, uint64_t drawn) {
     if (!file_) return;
-    std::fprintf(file_, "delay %d %lld %lld\n", ms, static_cast<long long>(startNs), static_cast<long long>(endNs));
+    std::fprintf(file_, "delay %d %lld %lld %llu\n", ms, static_cast<long long>(startNs), static_cast<long long>(endNs),
+                 static_cast<unsigned long long>(drawn));
     std::fflush(file_);
 }
 
@@ -39,7 +46,8 @@ void TimingTrace::frame(int64_t shownNs, const Platform& platform) {
             for (int col = 1; col <= kTextColumns; ++col) cells += platform.text().cell(col, row) != ' ';
         }
     }
-    std::fprintf(file_, "frame %lld %d %d\n", static_cast<long long>(shownNs), platform.displayMode(), cells);
+    std::fprintf(file_, "frame %lld %d %d %llu\n", static_cast<long long>(shownNs), platform.displayMode(), cells,
+                 static_cast<unsigned long long>(drawnSoFar(platform)));
     std::fflush(file_);
 }
 
@@ -49,11 +57,14 @@ void TimingTrace::audio(const AudioFormat& format) {
     std::fflush(file_);
 }
 
-TimingTrace::DelayScope::DelayScope(TimingTrace& trace, int ms)
-    : trace_(trace), ms_(ms), startNs_(trace.enabled() ? KeyTrace::monotonicNanos() : 0) {}
+TimingTrace::DelayScope::DelayScope(TimingTrace& trace, int ms, const Platform& platform)
+    : trace_(trace),
+      ms_(ms),
+      startNs_(trace.enabled() ? KeyTrace::monotonicNanos() : 0),
+      drawn_(trace.enabled() ? drawnSoFar(platform) : 0) {}
 
 TimingTrace::DelayScope::~DelayScope() {
-    if (trace_.enabled() && ms_ > 0) trace_.delay(ms_, startNs_, KeyTrace::monotonicNanos());
+    if (trace_.enabled() && ms_ > 0) trace_.delay(ms_, startNs_, KeyTrace::monotonicNanos(), drawn_);
 }
 
 }  // namespace zm

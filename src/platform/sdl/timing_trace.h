@@ -1,11 +1,14 @@
 #pragma once
 // A log of the window's timing, for measuring it from outside: set ZORBLEMUNK_TRACE_TICKS to a
 // file name. One line per event, times on the monotonic clock (CLOCK_MONOTONIC) in nanoseconds:
-//   delay <ms> <start_ns> <end_ns>     a wait of the game, as asked and as it ran
-//   frame <ns> <mode> <text_cells>     a frame shown; in text mode the count of non-blank cells
-//   audio <rate> <frames> <channels>   the audio device as opened (frames: its buffer)
-// The tick period is the time from one tick's delay start to the next; the trace costs a
-// formatted write per line, a few microseconds.
+//   delay <ms> <start_ns> <end_ns> <drawn>      a wait of the game, as asked and as it ran
+//   frame <ns> <mode> <text_cells> <drawn>      a frame on its way to the screen; in text mode
+//                                               the count of non-blank cells
+//   audio <rate> <frames> <channels>            the audio device as opened (frames: its buffer)
+// <drawn> counts the changes drawn so far on the screen of the current mode: a frame whose
+// count has reached a delay's shows everything drawn before that delay. The tick period is
+// the time from one tick's delay start to the next. Each line costs a formatted write, a few
+// microseconds.
 #include <cstdint>
 #include <cstdio>
 
@@ -23,14 +26,14 @@ public:
     TimingTrace& operator=(const TimingTrace&) = delete;
 
     bool enabled() const { return file_ != nullptr; }
-    void delay(int ms, int64_t startNs, int64_t endNs);
+    void delay(int ms, int64_t startNs, int64_t endNs, uint64_t drawn);
     void frame(int64_t shownNs, const Platform& platform);
     void audio(const AudioFormat& format);
 
     // Logs one delay from its construction to the end of its scope.
     class DelayScope {
     public:
-        DelayScope(TimingTrace& trace, int ms);
+        DelayScope(TimingTrace& trace, int ms, const Platform& platform);
         ~DelayScope();
         DelayScope(const DelayScope&) = delete;
         DelayScope& operator=(const DelayScope&) = delete;
@@ -39,6 +42,7 @@ public:
         TimingTrace& trace_;
         int ms_;
         int64_t startNs_;
+        uint64_t drawn_;
     };
 
 private:
