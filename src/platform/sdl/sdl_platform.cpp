@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #ifdef __linux__
@@ -75,6 +76,14 @@ public:
 #endif
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {
             error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+            return false;
+        }
+        // Without a display SDL falls back to drawing nowhere; a window nobody sees is no use
+        // unless someone asked for it by name.
+        std::string driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+            error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); --headless runs without one";
             return false;
         }
         presenter_ = std::make_unique<SdlPresenter>();
