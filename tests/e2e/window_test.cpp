@@ -220,7 +220,8 @@ protected:
     void startGame() {
         game_.emplace(std::vector<std::string>{ZM_BINARY},
                       std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
-                                               "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string()},
+                                               "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string(),
+                                               "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string()},
                       dir_, -1, dir_ / "game.log");
         std::string found = run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK$' | head -n 1");
         ASSERT_FALSE(found.empty()) << "no window appeared; the program said: " << log();
@@ -242,6 +243,19 @@ protected:
 
     void type(const std::string& keys) { run("xdotool type --delay 30 '" + keys + "'"); }
     void key(const std::string& name) { run("xdotool key " + name); }
+
+    // The keys the game had, in order, from the key log: a character as its number, a key
+    // without one as 0+code.
+    std::vector<std::string> keysSeen() const {
+        std::ifstream in(dir_ / "keys.log");
+        std::vector<std::string> keys;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            keys.push_back(line.substr(line.rfind(' ') + 1));
+        }
+        return keys;
+    }
 
     std::string log() const {
         std::ifstream in(dir_ / "game.log");
@@ -347,6 +361,23 @@ TEST_F(WindowTest, TitleThenPlayThenQuitShowsTheScreensAndEndsWithStatusZero) {
     std::optional<int> status = game_->wait(20s);
     ASSERT_TRUE(status.has_value()) << "the program did not end after q";
     EXPECT_EQ(*status, 0) << log();
+}
+
+TEST_F(WindowTest, KeysReachTheGameAsThePcDeliveredThemAndWindowKeysNever) {
+    startGame();
+    for (const char* k : {"x", "eacute", "KP_Up", "Left", "F1", "Delete", "Return", "BackSpace", "Escape", "ctrl+a", "F12"}) key(k);
+    // Full screen and back (without a window manager the virtual server keeps the size).
+    key("alt+Return");
+    key("F11");
+    type("c");  // ends the title page; the keys before it were read and ignored there
+    type("Q");  // and the start prompt quits on Q
+    std::optional<int> status = game_->wait(20s);
+    ASSERT_TRUE(status.has_value()) << "the program did not end on Q";
+    EXPECT_EQ(*status, 0) << log();
+    const std::vector<std::string> expected = {"120", "130", "0+72", "0+75", "0+59", "0+83", "13",
+                                               "8",   "27",  "1",    "99",   "81"};
+    EXPECT_EQ(keysSeen(), expected);
+    EXPECT_EQ(countOf(log(), "screenshot saved as "), 1u);
 }
 
 TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {

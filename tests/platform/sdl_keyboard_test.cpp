@@ -7,11 +7,14 @@
 namespace zm {
 namespace {
 
-std::vector<int> typed(const char* utf8, int& count) {
-    KeyBuffer keys;
-    count = translateText(utf8, keys);
+std::vector<int> typed(const char* utf8) {
+    std::vector<TypedKey> keys;
+    translateText(utf8, keys);
     std::vector<int> out;
-    while (keys.keyWaiting()) out.push_back(keys.read());
+    for (TypedKey k : keys) {
+        EXPECT_EQ(k.code, 0);
+        out.push_back(k.ch);
+    }
     return out;
 }
 
@@ -32,17 +35,8 @@ TEST(WindowTextInput, CharactersArriveAsCodePage437Bytes) {
         {"", {}},
     };
     for (const Case& c : cases) {
-        int count = -1;
-        EXPECT_EQ(typed(c.utf8, count), c.bytes) << c.utf8;
-        EXPECT_EQ(count, static_cast<int>(c.bytes.size())) << c.utf8;
+        EXPECT_EQ(typed(c.utf8), c.bytes) << c.utf8;
     }
-}
-
-TEST(WindowTextInput, AFullBufferDropsTheRestAndCountsOnlyWhatWentIn) {
-    KeyBuffer keys;
-    std::string sixteen(16, 'x');
-    EXPECT_EQ(translateText(sixteen.c_str(), keys), KeyBuffer::kCapacity);
-    EXPECT_EQ(keys.size(), KeyBuffer::kCapacity);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ KeyTrace::KeyTrace() {
         std::perror(path);
         return;
     }
-    std::fprintf(file_, "# sdl_event_ms taken_ns seen_ns\n");
+    std::fprintf(file_, "# sdl_event_ms taken_ns seen_ns key\n");
     std::fflush(file_);
 }
 
@@ -27,17 +27,20 @@ int64_t KeyTrace::monotonicNanos() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-void KeyTrace::taken(int keys, uint32_t eventMs) {
-    if (!file_) return;
-    int64_t now = monotonicNanos();
-    for (int i = 0; i < keys; ++i) pending_.push_back({eventMs, now});
+void KeyTrace::taken(uint8_t ch, uint8_t code, uint32_t eventMs) {
+    if (file_) pending_.push_back({eventMs, monotonicNanos(), ch, code});
 }
 
 void KeyTrace::seen() {
     if (!file_ || pending_.empty()) return;
     int64_t now = monotonicNanos();
     for (const Pending& p : pending_) {
-        std::fprintf(file_, "%u %lld %lld\n", p.eventMs, static_cast<long long>(p.takenNs), static_cast<long long>(now));
+        std::fprintf(file_, "%u %lld %lld ", p.eventMs, static_cast<long long>(p.takenNs), static_cast<long long>(now));
+        if (p.ch == 0) {
+            std::fprintf(file_, "0+%u\n", p.code);
+        } else {
+            std::fprintf(file_, "%u\n", p.ch);
+        }
     }
     std::fflush(file_);
     pending_.clear();

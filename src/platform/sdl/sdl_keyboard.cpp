@@ -73,32 +73,34 @@ int controlCharacter(SDL_Keycode sym, Uint16 mod) {
 
 }  // namespace
 
-int translateKeyDown(const SDL_KeyboardEvent& event, KeyBuffer& keys, WindowKey& windowKey) {
+void translateKeyDown(const SDL_KeyboardEvent& event, std::vector<TypedKey>& typed, WindowKey& windowKey) {
     windowKey = WindowKey::none;
     const SDL_Keycode sym = event.keysym.sym;
     const SDL_Scancode sc = event.keysym.scancode;
     const Uint16 mod = event.keysym.mod;
     if ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT)) {
         if (!event.repeat) windowKey = WindowKey::toggleFullscreen;
-        return 0;
+        return;
     }
     if (sym == SDLK_F11 || sym == SDLK_F12) {
         if (!event.repeat) windowKey = sym == SDLK_F11 ? WindowKey::toggleFullscreen : WindowKey::screenshot;
-        return 0;
+        return;
     }
     if (isKeypadDigitOrPoint(sc)) {
-        if (mod & KMOD_NUM) return 0;  // its digit comes as text
-        uint8_t code = keypadNavigation(sc);
-        return code != 0 && keys.pushExtended(code) ? 1 : 0;
+        // With Num Lock on its digit comes as text.
+        if (uint8_t code = keypadNavigation(sc); code != 0 && !(mod & KMOD_NUM)) typed.push_back({0, code});
+        return;
     }
-    if (int ch = controlCharacter(sym, mod); ch >= 0) return keys.pushChar(static_cast<uint8_t>(ch)) ? 1 : 0;
-    if (sym == SDLK_TAB) return keys.pushExtended(kShiftTab) ? 1 : 0;
-    if (uint8_t code = extendedCode(sym); code != 0) return keys.pushExtended(code) ? 1 : 0;
-    return 0;
+    if (int ch = controlCharacter(sym, mod); ch >= 0) {
+        typed.push_back({static_cast<uint8_t>(ch), 0});
+    } else if (sym == SDLK_TAB) {
+        typed.push_back({0, kShiftTab});
+    } else if (uint8_t code = extendedCode(sym); code != 0) {
+        typed.push_back({0, code});
+    }
 }
 
-int translateText(const char* utf8, KeyBuffer& keys) {
-    int typed = 0;
+void translateText(const char* utf8, std::vector<TypedKey>& typed) {
     std::string_view text(utf8, std::strlen(utf8));
     size_t start = 0;
     while (start < text.size()) {
@@ -106,11 +108,10 @@ int translateText(const char* utf8, KeyBuffer& keys) {
         size_t end = start + 1;
         while (end < text.size() && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) ++end;
         if (auto bytes = utf8ToCp437(text.substr(start, end - start)); bytes && bytes->size() == 1) {
-            if (keys.pushChar(static_cast<uint8_t>((*bytes)[0]))) ++typed;
+            typed.push_back({static_cast<uint8_t>((*bytes)[0]), 0});
         }
         start = end;
     }
-    return typed;
 }
 
 }  // namespace zm

@@ -259,14 +259,17 @@ private:
                 break;
             case SDL_KEYDOWN: {
                 WindowKey windowKey = WindowKey::none;
-                int typed = translateKeyDown(event.key, keys_, windowKey);
-                trace_.taken(typed, event.key.timestamp);
+                typed_.clear();
+                translateKeyDown(event.key, typed_, windowKey);
+                type(event.key.timestamp);
                 if (windowKey == WindowKey::toggleFullscreen) presenter_->toggleFullscreen();
                 if (windowKey == WindowKey::screenshot) saveScreenshot();
                 break;
             }
             case SDL_TEXTINPUT:
-                trace_.taken(translateText(event.text.text, keys_), event.text.timestamp);
+                typed_.clear();
+                translateText(event.text.text, typed_);
+                type(event.text.timestamp);
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -279,6 +282,14 @@ private:
                 break;
             default:
                 break;
+        }
+    }
+
+    // Into the keyboard buffer; what does not fit is lost, as on the PC.
+    void type(uint32_t eventMs) {
+        for (TypedKey k : typed_) {
+            bool kept = k.ch != 0 ? keys_.pushChar(k.ch) : keys_.pushExtended(k.code);
+            if (kept) trace_.taken(k.ch, k.code, eventMs);
         }
     }
 
@@ -300,6 +311,7 @@ private:
     KeyTrace trace_;
     TimingTrace timing_;
     RgbImage frame_;
+    std::vector<TypedKey> typed_;
     Shown shown_;
     int64_t epochNs_ = 0;
     int64_t lastPresentNs_ = 0;
