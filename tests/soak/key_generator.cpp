@@ -1,6 +1,7 @@
 #include "soak/key_generator.h"
 
 #include <array>
+#include <algorithm>
 #include <deque>
 
 namespace zm::soak {
@@ -76,42 +77,60 @@ void KeyGenerator::noise(std::vector<ScriptKey>& keys) {
     if (rng_.chance(4)) keys.push_back({static_cast<uint8_t>("ESFCQ"[rng_.below(5)]), 0});
 }
 
+// Directions as numbered above: up, left, right, down; the reverse of d is 3 - d.
+static int directionOf(const PlayerSlot& p) { return p.dy < 0 ? 0 : p.dx < 0 ? 1 : p.dx > 0 ? 2 : p.dy > 0 ? 3 : -1; }
+
 void KeyGenerator::steer(SoakPlatform& platform, int player, std::vector<ScriptKey>& keys) {
     const GameState& s = platform.game()->state;
     const PlayerSlot& p = s.players[player];
-    if (p.lives <= 0 || p.step != 0) return;
+    if (p.lives <= 0) return;
+    const bool hunting = platform.gameTicks() > budget_;
     int direction = -1;
-    if (style_ == Style::wander || rng_.chance(20)) {
-        if (rng_.chance(style_ == Style::wander ? 300 : 1000)) direction = rng_.below(4);
-    } else {
-        Cell from = cellOf(p.x, p.y);
-        bool hunting = platform.gameTicks() > budget_;
-        auto ghostAt = [&s](Cell c, auto which) {
-            for (int g = 1; g <= 4; ++g) {
-                Cell at = cellOf(s.ghosts[g].x, s.ghosts[g].y);
-                if (which(s.ghosts[g].state) && at.col == c.col && at.row == c.row) return true;
-            }
-            return false;
-        };
-        auto nearDanger = [&](Cell c) {
-            for (int g = 1; g <= 4; ++g) {
-                Cell at = cellOf(s.ghosts[g].x, s.ghosts[g].y);
-                if (dangerous(s.ghosts[g].state) && std::abs(at.col - c.col) + std::abs(at.row - c.row) <= 2) return true;
-            }
-            return false;
-        };
-        if (hunting) {
-            direction = firstStepTowards(
-                s, from, [&](Cell c) { return ghostAt(c, dangerous); }, [](Cell) { return false; });
-        } else {
-            direction = firstStepTowards(
-                s, from, [&](Cell c) { return s.grid.isDot(c.col, c.row) || ghostAt(c, edible); }, nearDanger);
-            if (direction < 0) direction = rng_.below(4);
-        }
-    }
+    if (style_ == Style::dots && !hunting) direction = fleeAhead(s, p);
+    if (direction < 0 && p.step == 0) direction = chooseAtCentre(s, p, hunting);
     if (direction < 0) return;
     uint8_t key = kSteerKeys[player][direction];
     if (key != p.steerKey) keys.push_back({key, 0});
+}
+
+// A hunting ghost close ahead: turn back at once, between cells too.
+int KeyGenerator::fleeAhead(const GameState& s, const PlayerSlot& p) {
+    const int moving = directionOf(p);
+    if (moving < 0) return -1;
+    for (int g = 1; g <= 4; ++g) {
+        const GhostSlot& gh = s.ghosts[g];
+        int ax = gh.x - p.x, ay = gh.y - p.y;
+        if (dangerous(gh.state) && std::abs(ax) + std::abs(ay) < 44 && ax * p.dx + ay * p.dy > 0) return 3 - moving;
+    }
+    return -1;
+}
+
+int KeyGenerator::chooseAtCentre(const GameState& s, const PlayerSlot& p, bool hunting) {
+    if (style_ == Style::wander || rng_.chance(20)) {
+        return rng_.chance(style_ == Style::wander ? 300 : 1000) ? rng_.below(4) : -1;
+    }
+    const Cell from = cellOf(p.x, p.y);
+    auto ghostAt = [&s](Cell c, auto which) {
+        for (int g = 1; g <= 4; ++g) {
+            Cell at = cellOf(s.ghosts[g].x, s.ghosts[g].y);
+            if (which(s.ghosts[g].state) && at.col == c.col && at.row == c.row) return true;
+        }
+        return false;
+    };
+    if (hunting) {
+        return firstStepTowards(
+            s, from, [&](Cell c) { return ghostAt(c, dangerous); }, [](Cell) { return false; });
+    }
+    auto nearDanger = [&s](Cell c) {
+        for (int g = 1; g <= 4; ++g) {
+            Cell at = cellOf(s.ghosts[g].x, s.ghosts[g].y);
+            if (dangerous(s.ghosts[g].state) && std::abs(at.col - c.col) + std::abs(at.row - c.row) <= 2) return true;
+        }
+        return false;
+    };
+    int direction = firstStepTowards(
+        s, from, [&](Cell c) { return s.grid.isDot(c.col, c.row) || ghostAt(c, edible); }, nearDanger);
+    return direction >= 0 ? direction : rng_.below(4);
 }
 
 void KeyGenerator::onDelay(SoakPlatform& platform, bool tickStart) {
@@ -124,6 +143,12 @@ void KeyGenerator::onDelay(SoakPlatform& platform, bool tickStart) {
     std::vector<ScriptKey> keys;
     if (quitInPlay_ && gamesSeen_ >= options_.games && platform.gameTicks() > budget_ / 2) {
         platform.type({{'q', 0}});
+        return;
+    }
+    // Play at speed 0: each game starts at the calibrated speed, which "+" brings down.
+    if (platform.gameTicks() < 20 && platform.game()->state.gameSpeed > 0) {
+        keys.assign(std::min<int>(platform.game()->state.gameSpeed, KeyBuffer::kCapacity), ScriptKey{'+', 0});
+        platform.type(keys);
         return;
     }
     for (int player = 1; player <= 2; ++player) steer(platform, player, keys);

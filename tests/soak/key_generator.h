@@ -52,6 +52,8 @@ private:
 
     void newGame(SoakPlatform& platform);
     void steer(SoakPlatform& platform, int player, std::vector<ScriptKey>& keys);
+    int fleeAhead(const GameState& s, const PlayerSlot& p);
+    int chooseAtCentre(const GameState& s, const PlayerSlot& p, bool hunting);
     void noise(std::vector<ScriptKey>& keys);
     ScriptKey junk();
     ScriptKey extendedKey();
