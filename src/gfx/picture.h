@@ -34,6 +34,20 @@ public:
         return column < text.size() ? text[column] : ' ';
     }
 
+    // Calls f(r, row(r)) for every row, walking the art once.
+    template <class F>
+    constexpr void forEachRow(F&& f) const {
+        std::string_view s = rowText(firstRow_);
+        std::string_view rest = art_.substr(static_cast<size_t>(s.data() - art_.data()));
+        for (size_t r = 0; r < height_; ++r) {
+            size_t nl = rest.find('\n');
+            std::string_view text = rest.substr(0, nl);
+            f(static_cast<int>(r), firstColumn_ >= text.size() ? std::string_view{} : text.substr(firstColumn_, width_));
+            if (nl == std::string_view::npos) rest = {};
+            else rest.remove_prefix(nl + 1);
+        }
+    }
+
     // The index-th of the sheet's pictures of the given width, each followed by a blank column.
     constexpr Picture fromSheet(size_t index, size_t pictureWidth) const {
         Picture p = *this;
