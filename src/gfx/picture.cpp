@@ -9,7 +9,6 @@ namespace zm {
 
 void paintPicture(Screen& screen, const Picture& picture, int x, int y, char ink) {
     const int width = static_cast<int>(picture.width());
-    const int height = static_cast<int>(picture.height());
     if (width == 0) return;
     const int firstByte = (x < 0 ? 0 : x) / 8;
     const int lastByte = (x + width - 1) / 8;
