@@ -48,6 +48,13 @@ public:
         }
     }
 
+    // Two views of the same art at the same place are the same picture.
+    constexpr bool sameView(const Picture& o) const {
+        return art_.data() == o.art_.data() && firstColumn_ == o.firstColumn_ && firstRow_ == o.firstRow_ &&
+               width_ == o.width_ && height_ == o.height_;
+    }
+    constexpr const char* artData() const { return art_.data(); }
+
     // The index-th of the sheet's pictures of the given width, each followed by a blank column.
     constexpr Picture fromSheet(size_t index, size_t pictureWidth) const {
         Picture p = *this;
