@@ -54,15 +54,20 @@ python3 "$here/send_keys.py" x "$keys" 40 >"$work/sent.txt"
 sleep 0.3
 grep -v '^#' keys.log | tail -n +"$((sent_before + 1))" >"$work/seen.txt"
 paste -d ' ' "$work/sent.txt" "$work/seen.txt" | awk -v n="$keys" '
-  NF == 4 {
-    late[++k] = ($4 - $1) / 1e6   # sent to seen by the game, ms
+  function sort(a, k,   i, j, t) {
+    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+  }
+  NF == 5 && $5 == 120 {   # sent_ns sdl_ms taken_ns seen_ns key (120: x)
+    k++
+    late[k] = ($4 - $1) / 1e6   # sent until the game had it, ms
+    pump[k] = ($3 - $1) / 1e6   # sent until the platform took it from the window system
   }
   END {
     if (k != n) { printf "key latency: %d of %d keys arrived\n", k, n; exit 1 }
-    # sort
-    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (late[j] < late[i]) { t = late[i]; late[i] = late[j]; late[j] = t }
-    printf "key latency over %d keys: median %.3f ms, max %.3f ms\n", k, late[int((k + 1) / 2)], late[k]
-  }'
+    sort(late, k); sort(pump, k)
+    m = int((k + 1) / 2)
+    printf "key latency over %d keys: median %.3f ms, max %.3f ms (taken from the window system: median %.3f, max %.3f)\n", k, late[m], late[k], pump[m], pump[k]
+  }' || true
 
 xdotool type q
 status=0

@@ -29,6 +29,8 @@ namespace {
 constexpr int64_t kCursorPhaseNs = 8 * 1000000000LL / 60;
 // A delay sleeps in the window's event wait until this close to its end, then in one precise sleep.
 constexpr int64_t kPreciseTailNs = 2000000;
+// A frame is shown during a delay only if it ends this long before the delay does.
+constexpr int64_t kPresentMarginNs = 300000;
 // Lateness of one delay that the next one makes up, at most.
 constexpr int64_t kMaxCarryNs = 1000000;
 // A key wait sleeps in the window's event wait, which a key ends at once. While the program
@@ -120,7 +122,7 @@ public:
             int64_t now = KeyTrace::monotonicNanos();
             if (now >= deadline) break;
             // Show the screen if it is due and there is time left to do it.
-            if (deadline - now > presentCostNs_ + kPreciseTailNs) {
+            if (deadline - now > expectedPresentCost() + kPresentMarginNs) {
                 presentIfDue(now);
                 now = KeyTrace::monotonicNanos();
             }
@@ -215,13 +217,19 @@ private:
         present(now);
     }
 
+    // A frame drawn whole (a new mode, a resized window) costs much more than a tick's change.
+    bool wholeFrameNext() const { return presenter_->needsWholeFrame() || shown_.mode != displayMode(); }
+    int64_t expectedPresentCost() const { return wholeFrameNext() ? wholeFrameCostNs_ : presentCostNs_; }
+
     void present(int64_t now) {
+        bool whole = wholeFrameNext();
         shown_ = current(now);
         renderDisplay(*this, shown_.cursorLit, frame_);
         presenter_->show(frame_);
         lastPresentNs_ = now;
-        presentCostNs_ = KeyTrace::monotonicNanos() - now;
-        timing_.frame(now + presentCostNs_, *this);
+        int64_t cost = KeyTrace::monotonicNanos() - now;
+        (whole ? wholeFrameCostNs_ : presentCostNs_) = cost;
+        timing_.frame(now + cost, *this);
     }
 
     // Waits up to ms for a window event and handles it and any others queued.
@@ -315,7 +323,8 @@ private:
     Shown shown_;
     int64_t epochNs_ = 0;
     int64_t lastPresentNs_ = 0;
-    int64_t presentCostNs_ = 0;
+    int64_t presentCostNs_ = 0;     // of the last frame shown in part
+    int64_t wholeFrameCostNs_ = 0;  // of the last frame drawn whole
     int64_t refreshPeriodNs_ = 1000000000 / 60;
     int64_t carryNs_ = 0;
     int64_t lastWaitNs_ = 0;  // when the program last waited (a delay or a key wait)
