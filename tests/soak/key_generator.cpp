@@ -121,15 +121,40 @@ int KeyGenerator::chooseAtCentre(const GameState& s, const PlayerSlot& p, bool h
         return firstStepTowards(
             s, from, [&](Cell c) { return ghostAt(c, dangerous); }, [](Cell) { return false; });
     }
-    auto nearDanger = [&s](Cell c) {
-        for (int g = 1; g <= 4; ++g) {
-            Cell at = cellOf(s.ghosts[g].x, s.ghosts[g].y);
-            if (dangerous(s.ghosts[g].state) && std::abs(at.col - c.col) + std::abs(at.row - c.row) <= 2) return true;
+    // How many cells each cell lies from the nearest hunting ghost.
+    std::array<std::array<int, 29>, kGridColumns> danger{};
+    for (auto& col : danger) col.fill(1000);
+    std::deque<Cell> queue;
+    for (int g = 1; g <= 4; ++g) {
+        Cell at = cellOf(s.ghosts[g].x, s.ghosts[g].y);
+        if (dangerous(s.ghosts[g].state) && walkable(s, at.col, at.row)) {
+            danger[at.col][at.row] = 0;
+            queue.push_back(at);
         }
-        return false;
-    };
+    }
+    while (!queue.empty()) {
+        Cell c = queue.front();
+        queue.pop_front();
+        for (int d = 0; d < 4; ++d) {
+            Cell n{c.col + kStepX[d], c.row + kStepY[d]};
+            if (!walkable(s, n.col, n.row) || danger[n.col][n.row] <= danger[c.col][c.row] + 1) continue;
+            danger[n.col][n.row] = danger[c.col][c.row] + 1;
+            queue.push_back(n);
+        }
+    }
     int direction = firstStepTowards(
-        s, from, [&](Cell c) { return s.grid.isDot(c.col, c.row) || ghostAt(c, edible); }, nearDanger);
+        s, from, [&](Cell c) { return s.grid.isDot(c.col, c.row) || ghostAt(c, edible); },
+        [&](Cell c) { return danger[c.col][c.row] <= 2; });
+    if (direction >= 0) return direction;
+    // No safe way to food: the open neighbour farthest from the ghosts.
+    int best = -1;
+    for (int d = 0; d < 4; ++d) {
+        Cell n{from.col + kStepX[d], from.row + kStepY[d]};
+        if (walkable(s, n.col, n.row) && (best < 0 || danger[n.col][n.row] > danger[from.col + kStepX[best]][from.row + kStepY[best]])) {
+            best = d;
+        }
+    }
+    direction = best;
     return direction >= 0 ? direction : rng_.below(4);
 }
 
