@@ -1,5 +1,6 @@
 #include "fuzz/entries.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,7 +32,7 @@ namespace {
 
 constexpr const char* kScoreFile = "Zorblem.His";
 constexpr uint8_t kNextTicks = 0xFF;
-constexpr int kMostTicks = 6000;
+constexpr int kMostTicks = 2500;
 
 // One directory for the whole process, emptied before every input.
 void enterScratchDirectory() {
@@ -137,6 +138,21 @@ std::string leftovers() {
         if (entry.path().filename() != kScoreFile) return "left behind: " + entry.path().filename().string();
     }
     return {};
+}
+
+// Counts every dot but the `keep` nearest to the players' start column as eaten.
+void eatAllBut(GameState& s, int keep) {
+    std::vector<std::pair<int, std::pair<int, int>>> dots;
+    for (int col = 0; col < kGridColumns; ++col) {
+        for (int row = 0; row <= 28; ++row) {
+            if (s.grid.isDot(col, row)) dots.push_back({std::abs(col - 29) + std::abs(row - 14), {col, row}});
+        }
+    }
+    std::sort(dots.begin(), dots.end());
+    for (size_t i = static_cast<size_t>(keep); i < dots.size(); ++i) {
+        s.grid.at(dots[i].second.first, dots[i].second.second) = cellOpen;
+        ++s.dotsEaten;
+    }
 }
 
 }  // namespace
@@ -273,8 +289,8 @@ std::string textScreens(const uint8_t* data, size_t size) {
 }
 
 std::string play(const uint8_t* data, size_t size) {
-    if (size < 5) return {};
-    TickSource keys(ByteKeys(data + 5, size - 5));
+    if (size < 6) return {};
+    TickSource keys(ByteKeys(data + 6, size - 6));
     SoakPlatform platform(keys);
     auto game = std::make_unique<Game>(platform);
     GameState& s = game->state;
@@ -290,6 +306,9 @@ std::string play(const uint8_t* data, size_t size) {
     platform.attach(*game);
     try {
         setupLevel(*game);
+        // The level as if most of it were eaten already, far from the players first, so that
+        // level ends come within reach.
+        if (int keep = data[5] < 128 ? 0 : 1 + data[5] % 32; keep > 0) eatAllBut(s, keep);
         runGame(*game);
     } catch (const EndOfInput&) {
         return {};

@@ -18,8 +18,9 @@ std::string script(const uint8_t* data, size_t size);
 // and 2 pick the maximum length and the row; the rest is keys (0 then a code: an extended key).
 std::string textScreens(const uint8_t* data, size_t size);
 
-// Bytes 0..4: colour or mono and sound (bits 0, 1), the level before the first, the speed,
-// both players' lives; then keys for the ticks, 0xFF n moving on n + 1 ticks.
+// Bytes 0..5: colour or mono and sound (bits 0, 1), the level before the first, the speed,
+// both players' lives, and (128 and above) how few dots to leave on the first level, the
+// others counted as eaten; then keys for the ticks, 0xFF n moving on n + 1 ticks.
 std::string play(const uint8_t* data, size_t size);
 
 }  // namespace zm::fuzz
