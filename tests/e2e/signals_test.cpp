@@ -17,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -133,6 +134,11 @@ bool requestClose(const std::string& display, unsigned long window) {
 
 enum class Moment { play, firstNameEntry, secondNameEntry };
 enum class Ending { sigterm, closeButton };
+
+void PrintTo(Moment m, std::ostream* out) {
+    *out << (m == Moment::play ? "play" : m == Moment::firstNameEntry ? "first name entry" : "second name entry");
+}
+void PrintTo(Ending e, std::ostream* out) { *out << (e == Ending::sigterm ? "SIGTERM" : "close button"); }
 
 // Both players stand still and score nothing, so both join a table of three below its entries.
 const std::string kBefore = bytesOf({{"Ada", 50}, {"Cy", 30}, {"Di", 10}});
