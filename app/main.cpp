@@ -45,6 +45,7 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "zorblemunk: %s\n", e.what());
         return zm::kBadScriptStatus;
     }
+    zm::Platform::quitOnTerminationSignals();
     return play(*platform, platform.get());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 
+#include <csignal>
 #include <cstdio>
 
 namespace zm {
@@ -8,7 +9,21 @@ namespace {
 // Empty polls in a row, with no other service used between them, after which the program is
 // taken to be waiting for a key. Play polls twice per tick between delays, so it never gets there.
 constexpr int kIdlePollThreshold = 64;
+
+volatile std::sig_atomic_t terminationSignalled = 0;
+extern "C" void noteTerminationSignal(int) { terminationSignalled = 1; }
 }  // namespace
+
+void Platform::quitOnTerminationSignals() {
+    std::signal(SIGTERM, noteTerminationSignal);
+    std::signal(SIGINT, noteTerminationSignal);
+}
+
+void Platform::quitIfSignalled() {
+    if (!terminationSignalled) return;
+    setDisplayMode(kTextMode);
+    throw ProgramExit{0};
+}
 
 Platform::Platform() = default;
 
@@ -24,6 +39,7 @@ void Platform::setDisplayMode(uint8_t mode) {
 }
 
 bool Platform::keyPressed() {
+    quitIfSignalled();
     pumpEvents();
     if (keys_.keyWaiting()) {
         idlePolls_ = 0;
@@ -37,8 +53,10 @@ bool Platform::keyPressed() {
 }
 
 uint8_t Platform::readKey() {
+    quitIfSignalled();
     pumpEvents();
     while (!keys_.keyWaiting()) {
+        quitIfSignalled();
         waitForInput();
         pumpEvents();
     }

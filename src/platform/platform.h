@@ -63,6 +63,10 @@ public:
     // Tests put a fault-injecting service here; the platform does not own it.
     void setFileService(FileService* service) { files_ = service ? service : &defaultFiles_; }
 
+    // From now on SIGTERM and SIGINT end the program like quitting does (text mode, status 0) at
+    // its next key poll or read. The window gets the same from its own event loop.
+    static void quitOnTerminationSignals();
+
     // End the process with a status. Does not return.
     [[noreturn]] void exitProcess(int status);
     // The fatal run-time error report: one line on stderr naming what failed and the error
@@ -89,6 +93,8 @@ protected:
     TextScreen text_;
 
 private:
+    void quitIfSignalled();
+
     uint8_t mode_ = kTextMode;
     int idlePolls_ = 0;
     PosixFileService defaultFiles_;
