@@ -15,8 +15,28 @@ struct SdlAudio::Impl {
     ToneRequests requests;  // written by the game thread
     SpeakerSynth synth;     // owned by the audio thread once the device runs
     uint32_t bellsHeard = 0;
-    SDL_AudioDeviceID device = 0;
+    SDL_AudioDeviceID device = 0;  // 0 while closed
+    bool opened = false;            // open() succeeded: the device may be closed for a rest
+    bool resting = false;
+    SDL_AudioSpec wanted{};
     AudioFormat format;
+
+    bool start() {
+        if (device != 0) return true;
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts to whatever the hardware wants, we always render the same.
+        device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &have, 0);
+        if (device == 0) return false;
+        format = {have.freq, have.channels, SDL_AUDIO_BITSIZE(have.format) / 8, SDL_AUDIO_ISFLOAT(have.format) != 0,
+                  have.samples};
+        SDL_PauseAudioDevice(device, 0);
+        return true;
+    }
+    void stop() {
+        if (device == 0) return;
+        SDL_CloseAudioDevice(device);
+        device = 0;
+    }
 
     static void SDLCALL fill(void* userdata, Uint8* stream, int len) {
         auto& self = *static_cast<Impl*>(userdata);
@@ -33,8 +53,8 @@ struct SdlAudio::Impl {
 SdlAudio::SdlAudio() : impl_(new Impl) {}
 
 SdlAudio::~SdlAudio() {
-    if (impl_->device != 0) {
-        SDL_CloseAudioDevice(impl_->device);
+    if (impl_->opened) {
+        impl_->stop();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     delete impl_;
@@ -48,38 +68,48 @@ bool SdlAudio::open(const AudioOptions& options, std::string& error) {
     }
     impl_->synth = SpeakerSynth({kSpeakerSampleRate, options.volume, options.speakerFilter});
 
-    SDL_AudioSpec want{};
+    SDL_AudioSpec& want = impl_->wanted;
     want.freq = kSpeakerSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = kBufferFrames;
     want.callback = &Impl::fill;
     want.userdata = impl_;
-    SDL_AudioSpec have{};
-    // No changes allowed: SDL converts to whatever the hardware wants, we always render the same.
-    SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device == 0) {
+    if (!impl_->start()) {
         error = std::string("no audio device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    impl_->device = device;
-    impl_->format = {have.freq, have.channels, SDL_AUDIO_BITSIZE(have.format) / 8,
-                     SDL_AUDIO_ISFLOAT(have.format) != 0, have.samples};
-    SDL_PauseAudioDevice(device, 0);
+    impl_->opened = true;
     return true;
 }
 
+void SdlAudio::setResting(bool resting) {
+    if (!impl_->opened) return;
+    impl_->resting = resting;
+    // A tone left sounding keeps the device, as the speaker would keep sounding.
+    if (resting && impl_->requests.divisor() == 0) {
+        impl_->stop();
+    } else if (!resting) {
+        impl_->start();
+    }
+}
+
 void SdlAudio::sound(int hz) {
-    if (impl_->device != 0) impl_->requests.sound(hz);
+    if (!impl_->opened) return;
+    impl_->requests.sound(hz);
+    // The calibration's 1 Hz requests change nothing and keep a resting device closed.
+    if (impl_->device == 0 && impl_->requests.divisor() != 0) impl_->start();
 }
 
 void SdlAudio::noSound() {
-    if (impl_->device != 0) impl_->requests.noSound();
+    if (impl_->opened) impl_->requests.noSound();
 }
 
 void SdlAudio::bell() {
-    if (impl_->device != 0) impl_->requests.bell();
+    if (!impl_->opened) return;
+    impl_->requests.bell();
+    impl_->start();
 }
 
 AudioFormat SdlAudio::format() const { return impl_->format; }

@@ -33,6 +33,10 @@ public:
     void noSound();
     // A short beep for the text screen's bell character.
     void bell();
+    // While the text screens show nothing sounds but the bell, so the device is closed and its
+    // thread no longer wakes for every buffer of silence; an audible tone or a bell opens it
+    // again, and so does the end of the rest (play).
+    void setResting(bool resting);
     // The device's format once open (all zero before).
     AudioFormat format() const;
 

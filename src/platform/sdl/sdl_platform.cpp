@@ -97,10 +97,14 @@ public:
             std::fprintf(stderr, "zorblemunk: playing without sound: %s\n", audioError.c_str());
         }
         timing_.audio(audio_->format());
+        audio_->setResting(!inGraphicsMode());
         epochNs_ = KeyTrace::monotonicNanos();
         present(epochNs_);
         return true;
     }
+
+    // The text screens make no sound but the bell: the audio device rests there.
+    void onDisplayModeChanged() override { audio_->setResting(!inGraphicsMode()); }
 
     void sound(int hz) override {
         noteBusy();
