@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,12 +23,15 @@ struct Options {
     bool headless = false;
     std::string script;
     std::string speakerLog;
+    std::string record;
+    std::string replay;
+    std::string dumps;
 };
 
 // Runs the game on a platform until it quits; the status it ends with.
-int play(zm::Platform& platform, zm::HeadlessPlatform* headless) {
+int play(zm::Platform& platform, const std::function<void(zm::Game&)>& attach) {
     auto game = std::make_unique<zm::Game>(platform);
-    if (headless) headless->setStateProvider([&g = *game] { return zm::stateDumpText(g.state); });
+    attach(*game);
     try {
         zm::runProgram(*game);
     } catch (const zm::ProgramExit& exit) {
@@ -46,18 +50,48 @@ int runHeadless(const Options& options) {
         return zm::kBadScriptStatus;
     }
     zm::Platform::quitOnTerminationSignals();
-    return play(*platform, platform.get());
+    return play(*platform, [&platform](zm::Game& g) {
+        platform->setStateProvider([&g] { return zm::stateDumpText(g.state); });
+    });
+}
+
+// The scripts a window run follows and the recording it writes; throws ScriptError.
+zm::SdlScripting windowScripting(const Options& options, zm::Game*& game) {
+    zm::SdlScripting scripting;
+    if (!options.replay.empty()) scripting.replay.emplace(zm::loadScript(options.replay));
+    if (!options.dumps.empty()) {
+        zm::Script dumps = zm::loadScript(options.dumps);
+        for (const zm::ScriptEvent& e : dumps.events) {
+            using A = zm::ScriptEvent::Action;
+            if (e.action != A::shot && e.action != A::text && e.action != A::state) {
+                throw zm::ScriptError(dumps.name + ":" + std::to_string(e.line) +
+                                      ": --dumps takes only shot, text and state lines");
+            }
+        }
+        scripting.dumps.emplace(std::move(dumps));
+    }
+    if (!options.record.empty()) scripting.recorder = std::make_unique<zm::Recorder>(options.record);
+    scripting.dumpHooks.stateJson = [&game] { return game ? zm::stateDumpText(game->state) : std::string{}; };
+    return scripting;
 }
 
 int runWindow(Options options) {
     options.window.speakerFilter = options.speakerFilter == "on";
+    zm::Game* game = nullptr;
+    zm::SdlScripting scripting;
+    try {
+        scripting = windowScripting(options, game);
+    } catch (const zm::ScriptError& e) {
+        std::fprintf(stderr, "zorblemunk: %s\n", e.what());
+        return zm::kBadScriptStatus;
+    }
     std::string error;
-    std::unique_ptr<zm::Platform> platform = zm::makeSdlPlatform(options.window, error);
+    std::unique_ptr<zm::Platform> platform = zm::makeSdlPlatform(options.window, std::move(scripting), error);
     if (!platform) {
         std::fprintf(stderr, "zorblemunk: cannot open the game window: %s\n", error.c_str());
         return kNoDisplayStatus;
     }
-    return play(*platform, nullptr);
+    return play(*platform, [&game](zm::Game& g) { game = &g; });
 }
 
 }  // namespace
@@ -89,8 +123,19 @@ int main(int argc, char** argv) {
     app.add_option("--speaker-log", options.speakerLog, "With --headless: log every speaker request here")
                     ->type_name("FILE")
                     ->needs(headless);
+    auto* record = app.add_option("--record", options.record,
+                                  "Write the game played in the window to a script that replays it exactly")
+                       ->type_name("FILE");
+    auto* replay = app.add_option("--replay", options.replay,
+                                  "Play a recording back in the window at its pace; any key ends it")
+                       ->type_name("FILE");
+    auto* dumps = app.add_option("--dumps", options.dumps,
+                                 "In the window: take the shot, text and state lines of FILE at their times")
+                      ->type_name("FILE");
     headless->needs(script);
-    for (CLI::Option* windowOnly : {scale, fullscreen, square, integer, volume, filter}) headless->excludes(windowOnly);
+    for (CLI::Option* windowOnly : {scale, fullscreen, square, integer, volume, filter, record, replay, dumps}) {
+        headless->excludes(windowOnly);
+    }
     app.failure_message([](const CLI::App* a, const CLI::Error& e) {
         return "zorblemunk: " + CLI::FailureMessage::simple(a, e);
     });

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-
-#include "platform/cp437.h"
 
 namespace zm {
 
 HeadlessPlatform::HeadlessPlatform(Script script, HeadlessHooks hooks, const std::string& speakerLog)
-    : script_(std::move(script)), hooks_(std::move(hooks)) {
+    : feed_(std::move(script)), hooks_(std::move(hooks)) {
     if (!speakerLog.empty()) {
         speakerLog_ = std::fopen(speakerLog.c_str(), "w");
         if (!speakerLog_) throw ScriptError(speakerLog + ": cannot create the speaker log: " + std::strerror(errno));
@@ -43,15 +40,21 @@ void HeadlessPlatform::delay(int ms) {
     noteActivity();
     if (ms <= 0) return;
     const int64_t end = now_ + ms;
-    while (next_ < script_.events.size() && script_.events[next_].ms <= end) {
-        now_ = std::max(now_, script_.events[next_].ms);
-        run(script_.events[next_++]);
+    while (const ScriptEvent* event = feed_.takeInDelay(end)) {
+        now_ = std::max(now_, event->ms);
+        run(*event);
     }
-    now_ = end;
+    moveClock(end);
+}
+
+void HeadlessPlatform::moveClock(int64_t to) {
+    now_ = to;
+    polls_ = 0;
 }
 
 TimeOfDay HeadlessPlatform::timeOfDay() {
     noteActivity();
+    if (std::optional<TimeOfDay> reading = feed_.takeReading()) return *reading;
     constexpr int64_t kNoon = 12 * 360000;  // hundredths of a second
     constexpr int64_t kDay = 24 * 360000;
     const int64_t cs = (kNoon + now_ / 10) % kDay;
@@ -59,22 +62,28 @@ TimeOfDay HeadlessPlatform::timeOfDay() {
             static_cast<uint16_t>(cs / 100 % 60), static_cast<uint16_t>(cs % 100)};
 }
 
-void HeadlessPlatform::pumpEvents() { runDueEvents(); }
+// Every keyboard poll comes through here: events that wait for a poll are counted against it.
+void HeadlessPlatform::pumpEvents() {
+    ++polls_;
+    runDueEvents();
+}
 
 // Nothing but the script can bring a key, so waiting means going on to its next event.
 void HeadlessPlatform::waitForInput() {
-    if (next_ == script_.events.size()) {
+    const ScriptEvent* next = feed_.peek();
+    if (!next) {
         std::fprintf(stderr, "zorblemunk: %s: the script is used up while the game waits for a key (at %lld ms)\n",
-                     script_.name.c_str(), static_cast<long long>(now_));
+                     feed_.name().c_str(), static_cast<long long>(now_));
         std::fflush(stderr);
         throw ProgramExit{kScriptUsedUpStatus};
     }
-    now_ = std::max(now_, script_.events[next_].ms);
+    // An event at this time that waits for a later poll comes when the program polls again.
+    if (next->ms > now_) moveClock(next->ms);
     runDueEvents();
 }
 
 void HeadlessPlatform::runDueEvents() {
-    while (next_ < script_.events.size() && script_.events[next_].ms <= now_) run(script_.events[next_++]);
+    while (const ScriptEvent* event = feed_.takeDue(now_, polls_)) run(*event);
 }
 
 void HeadlessPlatform::run(const ScriptEvent& event) {
@@ -89,44 +98,24 @@ void HeadlessPlatform::run(const ScriptEvent& event) {
             }
         }
         break;
-    case ScriptEvent::Action::shot: saveShot(event); break;
-    case ScriptEvent::Action::text: saveText(event); break;
-    case ScriptEvent::Action::state: saveState(event); break;
+    case ScriptEvent::Action::shot:
+    case ScriptEvent::Action::text:
+    case ScriptEvent::Action::state: {
+        std::string problem;
+        if (!writeDump(*this, hooks_, event, problem)) failEvent(event, problem);
+        break;
     }
-}
-
-void HeadlessPlatform::saveShot(const ScriptEvent& event) {
-    if (!hooks_.writePng) failEvent(event, "this run cannot save screenshots");
-    RgbImage image;
-    renderDisplay(*this, true, image);  // the text cursor in its lit phase
-    std::string error;
-    if (!hooks_.writePng(image, event.file, error)) failEvent(event, "cannot write " + event.file + ": " + error);
-}
-
-// In a graphics mode the text screen is not shown, so its dump is blank.
-void HeadlessPlatform::saveText(const ScriptEvent& event) {
-    std::string out;
-    for (int row = 1; row <= kTextRows; ++row) {
-        out += inGraphicsMode() ? std::string(kTextColumns, ' ') : cp437ToUtf8(text_.rowBytes(row));
-        out += '\n';
+    case ScriptEvent::Action::quit:
+        // As the window's close button: the game's own quit, back to text mode and status 0.
+        noSound();
+        setDisplayMode(kTextMode);
+        exitProcess(0);
+    case ScriptEvent::Action::clock: break;  // taken out at the start
     }
-    writeFile(event, out);
-}
-
-void HeadlessPlatform::saveState(const ScriptEvent& event) {
-    if (!hooks_.stateJson) failEvent(event, "this run has no game state to dump");
-    writeFile(event, hooks_.stateJson());
-}
-
-void HeadlessPlatform::writeFile(const ScriptEvent& event, const std::string& contents) {
-    std::ofstream out(event.file, std::ios::binary | std::ios::trunc);
-    if (out) out << contents;
-    if (out) out.close();
-    if (!out) failEvent(event, "cannot write " + event.file + ": " + std::strerror(errno));
 }
 
 void HeadlessPlatform::failEvent(const ScriptEvent& event, const std::string& problem) {
-    std::fprintf(stderr, "zorblemunk: %s:%d: %s\n", script_.name.c_str(), event.line, problem.c_str());
+    std::fprintf(stderr, "zorblemunk: %s:%d: %s\n", feed_.name().c_str(), event.line, problem.c_str());
     std::fflush(stderr);
     throw ProgramExit{kBadScriptStatus};
 }

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/frame_renderer.h"
+#include "platform/headless/dump_writer.h"
 #include "platform/headless/script.h"
+#include "platform/headless/script_feed.h"
 #include "platform/platform.h"
 
 namespace zm {
@@ -18,12 +19,7 @@ inline constexpr int kScriptUsedUpStatus = 3;
 // Exit status of a script that cannot be carried out (and of bad options).
 inline constexpr int kBadScriptStatus = 2;
 
-struct HeadlessHooks {
-    // Saves an image as PNG; false with a reason in error when it cannot.
-    std::function<bool(const RgbImage&, const std::string& path, std::string& error)> writePng;
-    // The game state as JSON text, for state events.
-    std::function<std::string()> stateJson;
-};
+using HeadlessHooks = DumpHooks;
 
 class HeadlessPlatform : public Platform {
 public:
@@ -42,27 +38,24 @@ public:
     // Virtual milliseconds since the start.
     int64_t now() const { return now_; }
     // Events not yet carried out.
-    size_t eventsLeft() const { return script_.events.size() - next_; }
+    size_t eventsLeft() const { return feed_.left(); }
 
 protected:
     void pumpEvents() override;
     void waitForInput() override;
 
 private:
-    // Carries out every event due by the clock.
+    // Carries out every event due by the clock and the polls made at its time.
     void runDueEvents();
+    void moveClock(int64_t to);
     void run(const ScriptEvent& event);
-    void saveShot(const ScriptEvent& event);
-    void saveText(const ScriptEvent& event);
-    void saveState(const ScriptEvent& event);
-    void writeFile(const ScriptEvent& event, const std::string& contents);
     [[noreturn]] void failEvent(const ScriptEvent& event, const std::string& problem);
     void logSpeaker(const char* format, long long a, long long b = 0);
 
-    Script script_;
+    ScriptFeed feed_;
     HeadlessHooks hooks_;
-    size_t next_ = 0;
     int64_t now_ = 0;
+    int64_t polls_ = 0;  // keyboard polls since the clock last moved
     std::FILE* speakerLog_ = nullptr;
 };
 

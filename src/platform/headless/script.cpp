@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,7 +31,20 @@ constexpr std::array<EscapeName, 27> kEscapes = {{
     {"f9", {0, 67}},     {"f10", {0, 68}},
 }};
 
+// A key without a character that has no name, as "0+<code>".
+std::optional<ScriptKey> codeKey(std::string_view name) {
+    if (name.size() < 3 || name.size() > 5 || name.substr(0, 2) != "0+") return std::nullopt;
+    int code = 0;
+    for (char c : name.substr(2)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        code = code * 10 + (c - '0');
+    }
+    if (code > 255) return std::nullopt;
+    return ScriptKey{0, static_cast<uint8_t>(code)};
+}
+
 std::optional<ScriptKey> escapeKey(std::string_view name) {
+    if (std::optional<ScriptKey> key = codeKey(name)) return key;
     std::string lower;
     for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const EscapeName& e : kEscapes) {
@@ -56,24 +70,49 @@ std::string_view takeWord(std::string_view& s) {
     return word;
 }
 
-int64_t parseTime(std::string_view word) {
+int64_t parseNumber(std::string_view word, std::string_view whole) {
     constexpr int64_t kLongest = 1'000'000'000'000;  // over thirty years of play
-    int64_t ms = 0;
+    int64_t n = 0;
     bool ok = !word.empty();
     for (char c : word) {
-        if (c < '0' || c > '9' || ms > kLongest) {
+        if (c < '0' || c > '9' || n > kLongest) {
             ok = false;
             break;
         }
-        ms = ms * 10 + (c - '0');
+        n = n * 10 + (c - '0');
     }
-    if (!ok || ms > kLongest) throw ScriptError("bad time '" + std::string(word) + "' (milliseconds, a whole number)");
-    return ms;
+    if (!ok || n > kLongest) {
+        throw ScriptError("bad time '" + std::string(whole) + "' (milliseconds, a whole number, and @polls after it if any)");
+    }
+    return n;
+}
+
+// "<ms>" or "<ms>@<polls>".
+void parseTime(std::string_view word, ScriptEvent& event) {
+    const size_t at = word.find('@');
+    event.ms = parseNumber(word.substr(0, at), word);
+    if (at != std::string_view::npos) event.poll = parseNumber(word.substr(at + 1), word);
+}
+
+// "HH:MM:SS.cc", as the clock service gives it.
+TimeOfDay parseClock(std::string_view text) {
+    const std::string_view fields[] = {text.substr(0, 2), text.substr(3, 2), text.substr(6, 2), text.substr(9)};
+    const int limits[] = {24, 60, 60, 100};
+    uint16_t values[4] = {};
+    bool ok = text.size() == 11 && text[2] == ':' && text[5] == ':' && text[8] == '.';
+    for (int i = 0; ok && i < 4; ++i) {
+        ok = fields[i].size() == 2 && std::isdigit(static_cast<unsigned char>(fields[i][0])) &&
+             std::isdigit(static_cast<unsigned char>(fields[i][1]));
+        if (ok) values[i] = static_cast<uint16_t>((fields[i][0] - '0') * 10 + (fields[i][1] - '0'));
+        ok = ok && values[i] < limits[i];
+    }
+    if (!ok) throw ScriptError("bad clock '" + std::string(text) + "' (HH:MM:SS.cc, such as 12:00:00.00)");
+    return {values[0], values[1], values[2], values[3]};
 }
 
 ScriptEvent parseLine(std::string_view line, int64_t earliest) {
     ScriptEvent event;
-    event.ms = parseTime(takeWord(line));
+    parseTime(takeWord(line), event);
     if (event.ms < earliest) {
         throw ScriptError("time " + std::to_string(event.ms) + " goes backwards (the line before is at " +
                           std::to_string(earliest) + ")");
@@ -83,6 +122,16 @@ ScriptEvent parseLine(std::string_view line, int64_t earliest) {
         event.action = ScriptEvent::Action::keys;
         if (line.empty()) throw ScriptError("keys without any keys to type");
         event.keys = parseKeys(line);
+        return event;
+    }
+    if (action == "clock") {
+        event.action = ScriptEvent::Action::clock;
+        event.clock = parseClock(line);
+        return event;
+    }
+    if (action == "quit") {
+        event.action = ScriptEvent::Action::quit;
+        if (!line.empty()) throw ScriptError("quit takes nothing after it");
         return event;
     }
     if (action == "shot") {
@@ -124,6 +173,45 @@ std::vector<ScriptKey> parseKeys(std::string_view text) {
         text.remove_prefix(chunk.size());
     }
     return keys;
+}
+
+std::string formatKeys(const std::vector<ScriptKey>& keys) {
+    std::string out;
+    for (const ScriptKey& key : keys) {
+        const EscapeName* named = nullptr;
+        for (const EscapeName& e : kEscapes) {
+            if (e.key == key) named = &e;
+        }
+        if (named) {
+            out += "<" + std::string(named->name) + ">";
+        } else if (key.ch == 0) {
+            out += "<0+" + std::to_string(key.code) + ">";
+        } else {
+            // Controls as the glyphs the screen shows for them, which read back as the controls.
+            appendUtf8(out, cp437ToUnicode(key.ch));
+        }
+    }
+    return out;
+}
+
+std::string formatEvent(const ScriptEvent& event) {
+    std::string out = std::to_string(event.ms);
+    if (event.poll != 0) out += "@" + std::to_string(event.poll);
+    switch (event.action) {
+    case ScriptEvent::Action::keys: return out + " keys " + formatKeys(event.keys);
+    case ScriptEvent::Action::shot: return out + " shot " + event.file;
+    case ScriptEvent::Action::text: return out + " text " + event.file;
+    case ScriptEvent::Action::state: return out + " state " + event.file;
+    case ScriptEvent::Action::quit: return out + " quit";
+    case ScriptEvent::Action::clock: {
+        char clock[16];
+        std::snprintf(clock, sizeof clock, "%02u:%02u:%02u.%02u", unsigned{event.clock.hour} % 100u,
+                      unsigned{event.clock.minute} % 100u, unsigned{event.clock.second} % 100u,
+                      unsigned{event.clock.hundredths} % 100u);
+        return out + " clock " + clock;
+    }
+    }
+    return out;
 }
 
 Script parseScript(std::string_view text, const std::string& name) {

@@ -5,13 +5,20 @@
 //   <ms> shot <file.png>    save the display as shown
 //   <ms> text <file.txt>    save the text screen as UTF-8 lines
 //   <ms> state <file.json>  save the game state as JSON
+//   <ms> clock HH:MM:SS.cc  the next time of day the game reads (recordings)
+//   <ms> quit               the window closed: quit as the game's own quit does (recordings)
 //
-// '#' starts a comment, blank lines are ignored, times never go backwards.
+// A time may carry the keyboard polls to wait for, <ms>@<polls>: the event is carried out at
+// that poll of those the game makes while its clock stands at <ms> (a key that fell between
+// two polls in the window). '#' starts a comment, blank lines are ignored, times never go
+// backwards, and an event never runs before the ones above it.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace zm {
 
@@ -23,13 +30,24 @@ struct ScriptKey {
 };
 
 struct ScriptEvent {
-    enum class Action { keys, shot, text, state };
+    enum class Action { keys, shot, text, state, clock, quit };
     int64_t ms = 0;
+    int64_t poll = 0;             // the keyboard poll at ms it waits for; 0: none, the clock alone
     Action action = Action::keys;
     std::vector<ScriptKey> keys;  // keys only
     std::string file;             // shot, text and state
+    TimeOfDay clock;              // clock only
     int line = 0;                 // where it stands in the script, for messages
 };
+
+// An event is due once the clock has passed its time, or stands at it with its polls made.
+inline bool eventDue(const ScriptEvent& e, int64_t now, int64_t polls) {
+    return e.ms < now || (e.ms == now && e.poll <= polls);
+}
+
+// A delay ending at `end` carries out the events before its end and those at its end that
+// wait for no poll; the others wait for the polls after it.
+inline bool eventInDelay(const ScriptEvent& e, int64_t end) { return e.ms < end || (e.ms == end && e.poll == 0); }
 
 struct Script {
     std::string name;  // the file it came from, for messages
@@ -48,5 +66,10 @@ Script loadScript(const std::string& path);
 
 // The keys of a keys event's text; throws ScriptError with just the problem.
 std::vector<ScriptKey> parseKeys(std::string_view text);
+
+// The text of a keys event that reads back as these keys.
+std::string formatKeys(const std::vector<ScriptKey>& keys);
+// One line (without its line end) that reads back as the event.
+std::string formatEvent(const ScriptEvent& event);
 
 }  // namespace zm

@@ -62,8 +62,10 @@ std::string screenshotName() {
 
 class SdlPlatform final : public Platform {
 public:
-    explicit SdlPlatform(const SdlOptions& options) : options_(options), audio_(std::make_unique<SdlAudio>()) {
+    SdlPlatform(const SdlOptions& options, SdlScripting scripting)
+        : options_(options), audio_(std::make_unique<SdlAudio>()), scripting_(std::move(scripting)) {
         text_.setBellHandler([this] { audio_->bell(); });
+        scripting_.dumpHooks.writePng = writePng;
     }
 
     ~SdlPlatform() override {
@@ -119,6 +121,14 @@ public:
     void delay(int ms) override {
         TimingTrace::DelayScope traced(timing_, ms, *this);
         noteBusy();
+        if (ms > 0) {
+            // The program's own clock is at the delay's end from its start on: nothing the game
+            // does can see a key before then, so a replay may deliver it anywhere in the wait.
+            virtualMs_ += ms;
+            polls_ = 0;
+            inDelay_ = true;
+            runScriptedInDelay();
+        }
         pump();
         if (ms <= 0) return;
         int64_t deadline = KeyTrace::monotonicNanos() + ms * 1000000LL - carryNs_;
@@ -139,10 +149,40 @@ public:
         }
         lastWaitNs_ = KeyTrace::monotonicNanos();
         carryNs_ = std::clamp(lastWaitNs_ - deadline, int64_t{0}, kMaxCarryNs);
+        inDelay_ = false;
     }
 
     TimeOfDay timeOfDay() override {
         noteBusy();
+        std::optional<TimeOfDay> replayed = scripting_.replay ? scripting_.replay->takeReading() : std::nullopt;
+        TimeOfDay t = replayed ? *replayed : clockTime();
+        if (scripting_.recorder) {
+            ScriptEvent reading;
+            reading.ms = virtualMs_;
+            reading.action = ScriptEvent::Action::clock;
+            reading.clock = t;
+            scripting_.recorder->write(reading);
+        }
+        return t;
+    }
+
+protected:
+    void pumpEvents() override {
+        ++polls_;
+        inPoll_ = true;
+        runScriptedDue();
+        pump();
+        inPoll_ = false;
+        trace_.seen();
+        // Normally the screen is shown while the game waits; this catches a program that
+        // draws and polls without ever waiting. A tick's key poll comes right after its delay
+        // and must not pay for a frame the next delay shows anyway.
+        int64_t now = KeyTrace::monotonicNanos();
+        if (now - std::max(lastPresentNs_, lastWaitNs_) > 2 * refreshPeriodNs_) presentIfDue(now);
+    }
+
+private:
+    static TimeOfDay clockTime() {
         timespec ts{};
         clock_gettime(CLOCK_REALTIME, &ts);
         std::tm local{};
@@ -152,16 +192,6 @@ public:
     }
 
 protected:
-    void pumpEvents() override {
-        pump();
-        trace_.seen();
-        // Normally the screen is shown while the game waits; this catches a program that
-        // draws and polls without ever waiting. A tick's key poll comes right after its delay
-        // and must not pay for a frame the next delay shows anyway.
-        int64_t now = KeyTrace::monotonicNanos();
-        if (now - std::max(lastPresentNs_, lastWaitNs_) > 2 * refreshPeriodNs_) presentIfDue(now);
-    }
-
     void waitForInput() override {
         int64_t now = KeyTrace::monotonicNanos();
         Shown drawn = current(now);
@@ -259,6 +289,7 @@ private:
     [[noreturn]] void quitNow() {
         // As the game's own quit: back to text mode, then the end with status 0.
         quitRequested_ = false;
+        if (scripting_.recorder) scripting_.recorder->write(stamped(ScriptEvent::Action::quit));
         audio_->noSound();
         setDisplayMode(kTextMode);
         exitProcess(0);
@@ -273,6 +304,7 @@ private:
                 WindowKey windowKey = WindowKey::none;
                 typed_.clear();
                 translateKeyDown(event.key, typed_, windowKey);
+                if (endsReplay(!typed_.empty())) break;
                 type(event.key.timestamp);
                 if (windowKey == WindowKey::toggleFullscreen) presenter_->toggleFullscreen();
                 if (windowKey == WindowKey::screenshot) saveScreenshot();
@@ -281,6 +313,7 @@ private:
             case SDL_TEXTINPUT:
                 typed_.clear();
                 translateText(event.text.text, typed_);
+                if (endsReplay(*event.text.text != '\0')) break;
                 type(event.text.timestamp);
                 break;
             case SDL_WINDOWEVENT:
@@ -299,9 +332,75 @@ private:
 
     // Into the keyboard buffer; what does not fit is lost, as on the PC.
     void type(uint32_t eventMs) {
+        if (scripting_.recorder && !typed_.empty()) {
+            ScriptEvent keys = stamped(ScriptEvent::Action::keys);
+            for (TypedKey k : typed_) keys.keys.push_back({k.ch, k.code});
+            scripting_.recorder->write(keys);
+        }
         for (TypedKey k : typed_) {
             bool kept = k.ch != 0 ? keys_.pushChar(k.ch) : keys_.pushExtended(k.code);
             if (kept) trace_.taken(k.ch, k.code, eventMs);
+        }
+    }
+
+    // During a replay a key the game would get ends it, as the game's own quit.
+    bool endsReplay(bool keyForGame) {
+        if (!scripting_.replay || !keyForGame) return false;
+        quitRequested_ = true;
+        return true;
+    }
+
+    // An event stamped where a key entering the buffer now falls: during a delay at its end,
+    // before any poll; during a keyboard poll at that poll; otherwise at the next poll.
+    ScriptEvent stamped(ScriptEvent::Action action) const {
+        ScriptEvent event;
+        event.ms = virtualMs_;
+        event.poll = inDelay_ ? 0 : polls_ + (inPoll_ ? 0 : 1);
+        event.action = action;
+        return event;
+    }
+
+    void runScriptedDue() {
+        for (std::optional<ScriptFeed>* feed : {&scripting_.replay, &scripting_.dumps}) {
+            while (*feed) {
+                const ScriptEvent* event = (*feed)->takeDue(virtualMs_, polls_);
+                if (!event) break;
+                carryOut(*event, **feed);
+            }
+        }
+    }
+
+    void runScriptedInDelay() {
+        for (std::optional<ScriptFeed>* feed : {&scripting_.replay, &scripting_.dumps}) {
+            while (*feed) {
+                const ScriptEvent* event = (*feed)->takeInDelay(virtualMs_);
+                if (!event) break;
+                carryOut(*event, **feed);
+            }
+        }
+    }
+
+    void carryOut(const ScriptEvent& event, const ScriptFeed& feed) {
+        switch (event.action) {
+            case ScriptEvent::Action::keys:
+                typed_.clear();
+                for (ScriptKey k : event.keys) typed_.push_back({k.ch, k.code});
+                type(SDL_GetTicks());
+                break;
+            case ScriptEvent::Action::quit: quitNow();
+            case ScriptEvent::Action::clock: break;  // handed out by timeOfDay
+            case ScriptEvent::Action::shot:
+            case ScriptEvent::Action::text:
+            case ScriptEvent::Action::state: {
+                std::string problem;
+                if (!writeDump(*this, scripting_.dumpHooks, event, problem)) {
+                    std::fprintf(stderr, "zorblemunk: %s:%d: %s\n", feed.name().c_str(), event.line, problem.c_str());
+                    std::fflush(stderr);
+                    exitProcess(2);
+                }
+                if (scripting_.recorder) scripting_.recorder->write(event);
+                break;
+            }
         }
     }
 
@@ -335,12 +434,21 @@ private:
     int64_t busyNs_ = 0;
     Shown drawnAtLastWait_;
     bool quitRequested_ = false;
+    SdlScripting scripting_;
+    int64_t virtualMs_ = 0;  // the program's own time: the sum of the delays it asked for
+    int64_t polls_ = 0;      // keyboard polls since that time last moved
+    bool inPoll_ = false;
+    bool inDelay_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, std::string& error) {
-    auto platform = std::make_unique<SdlPlatform>(options);
+    return makeSdlPlatform(options, SdlScripting{}, error);
+}
+
+std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, SdlScripting scripting, std::string& error) {
+    auto platform = std::make_unique<SdlPlatform>(options, std::move(scripting));
     if (!platform->open(error)) return nullptr;
     return platform;
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The platform of a real window: presenter, keyboard, audio and timing on SDL.
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/headless/dump_writer.h"
+#include "platform/headless/recorder.h"
+#include "platform/headless/script_feed.h"
 #include "platform/platform.h"
 
 namespace zm {
@@ -16,7 +20,16 @@ struct SdlOptions {
     bool speakerFilter = true;    // the small-speaker-in-a-case filter
 };
 
+// A window run that plays a recording back, takes dumps at their times, or is recorded.
+struct SdlScripting {
+    std::optional<ScriptFeed> replay;   // keys, clock readings, dumps and a quit; any real key ends it
+    std::optional<ScriptFeed> dumps;    // shot, text and state events only
+    std::unique_ptr<Recorder> recorder;
+    DumpHooks dumpHooks;                // the state dump; PNGs are the window's own
+};
+
 // Opens the window. Returns nullptr with a message in error when there is no display.
 std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, std::string& error);
+std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, SdlScripting scripting, std::string& error);
 
 }  // namespace zm

@@ -1,0 +1,60 @@
+#include "platform/headless/dump_writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/cp437.h"
+
+namespace zm {
+
+namespace {
+
+bool writeFile(const std::string& path, const std::string& contents, std::string& problem) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out << contents;
+    if (out) out.close();
+    if (!out) problem = "cannot write " + path + ": " + std::strerror(errno);
+    return static_cast<bool>(out);
+}
+
+// In a graphics mode the text screen is not shown, so its dump is blank.
+std::string textDump(const Platform& platform) {
+    std::string out;
+    for (int row = 1; row <= kTextRows; ++row) {
+        out += platform.inGraphicsMode() ? std::string(kTextColumns, ' ') : cp437ToUtf8(platform.text().rowBytes(row));
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+bool writeDump(const Platform& platform, const DumpHooks& hooks, const ScriptEvent& event, std::string& problem) {
+    switch (event.action) {
+    case ScriptEvent::Action::shot: {
+        if (!hooks.writePng) {
+            problem = "this run cannot save screenshots";
+            return false;
+        }
+        RgbImage image;
+        renderDisplay(platform, true, image);  // the text cursor in its lit phase
+        std::string error;
+        if (hooks.writePng(image, event.file, error)) return true;
+        problem = "cannot write " + event.file + ": " + error;
+        return false;
+    }
+    case ScriptEvent::Action::text: return writeFile(event.file, textDump(platform), problem);
+    case ScriptEvent::Action::state:
+        if (!hooks.stateJson) {
+            problem = "this run has no game state to dump";
+            return false;
+        }
+        return writeFile(event.file, hooks.stateJson(), problem);
+    default:
+        problem = "not a dump";
+        return false;
+    }
+}
+
+}  // namespace zm

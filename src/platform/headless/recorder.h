@@ -1,0 +1,28 @@
+#pragma once
+// The script of a window run, written as it happens: every key at the virtual time and
+// keyboard poll where it entered the keyboard buffer, every time-of-day reading, the dumps
+// taken and a closing window. One line at a time, flushed, so that a crash or a kill leaves a
+// recording of everything up to that moment.
+#include <cstdio>
+#include <string>
+
+#include "platform/headless/script.h"
+
+namespace zm {
+
+class Recorder {
+public:
+    // Throws ScriptError when the file cannot be created.
+    explicit Recorder(const std::string& path);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    void write(const ScriptEvent& event);
+
+private:
+    std::string path_;
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace zm
