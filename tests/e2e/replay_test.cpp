@@ -1,0 +1,151 @@
+// Recordings of window games: a game typed into the real window with --record and --dumps is
+// replayed headless and in the window, and every dump of the replays is the window's, byte for
+// byte. A closed window ends the recording so that the replay quits there too; a key ends a
+// replay in the window.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/run_binary.h"
+#include "e2e/x_session.h"
+
+namespace zm::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Checkpoints of the recorded game: the title page at its first key poll, the maze before the
+// first tick, a state between the two players' key polls of a tick, and one well into play.
+constexpr const char* kDumps =
+    "0@1 text title.txt\n"
+    "3000 shot start.png\n"
+    "3000 state start.json\n"
+    "5000@1 state between_polls.json\n"
+    "6500 state late.json\n"
+    "6500 shot late.png\n";
+const std::vector<std::string> kDumpFiles = {"title.txt", "start.png", "start.json", "between_polls.json", "late.json",
+                                             "late.png"};
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveTool("Xvfb") || !haveTool("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        x_.emplace(dir_.path() / "xvfb.log");
+        ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+        // The system's D-Bus library keeps a buffer to the end; that is not ours to free.
+        writeFile(dir_.path() / "lsan.supp", "leak:libdbus\n");
+    }
+
+    // Starts the game in its window in folder with these options.
+    Child& startGame(const RunFolder& folder, const std::vector<std::string>& options, bool focus = true) {
+        std::vector<std::string> argv = {ZM_BINARY};
+        argv.insert(argv.end(), options.begin(), options.end());
+        game_.emplace(argv,
+                      std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
+                                               "LSAN_OPTIONS=suppressions=" + (dir_.path() / "lsan.supp").string()},
+                      folder.path(), folder.path() / "game.log");
+        if (focus) {
+            EXPECT_TRUE(x_->focusGameWindow()) << "no window appeared: " << readFile(folder.path() / "game.log");
+        }
+        return *game_;
+    }
+
+    static bool waitForFile(const fs::path& path, std::chrono::seconds timeout) {
+        auto end = std::chrono::steady_clock::now() + timeout;
+        while (!fs::exists(path)) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(20ms);
+        }
+        return true;
+    }
+
+    static void expectSameDumps(const RunFolder& expected, const RunFolder& actual, const std::string& what) {
+        for (const std::string& name : kDumpFiles) {
+            ASSERT_TRUE(fs::exists(actual.path() / name)) << what << " did not write " << name;
+            EXPECT_TRUE(readFile(expected.path() / name) == readFile(actual.path() / name)) << what << ": " << name << " differs";
+        }
+    }
+
+    RunFolder dir_;
+    std::optional<XSession> x_;
+    std::optional<Child> game_;
+};
+
+TEST_F(ReplayTest, RecordedWindowGameReplaysWithTheWindowsDumps) {
+    RunFolder played;
+    writeFile(played.path() / "dumps.txt", kDumps);
+    Child& game = startGame(played, {"--record", "rec.txt", "--dumps", "dumps.txt"});
+
+    // Sound off, colour play, a game; steering keys of both players at uneven moments, some
+    // during the level's opening pause and some in play; quit once the last checkpoint is taken.
+    x_->type("yc ");
+    const std::pair<std::chrono::milliseconds, std::string> steering[] = {
+        {700ms, "f"}, {450ms, "8"}, {1300ms, "e4"}, {380ms, "c"}, {910ms, "6s"}, {260ms, "2"}, {640ms, "f"}};
+    for (const auto& [pause, keys] : steering) {
+        std::this_thread::sleep_for(pause);
+        x_->type(keys);
+    }
+    ASSERT_TRUE(waitForFile(played.path() / "late.png", 30s)) << readFile(played.path() / "game.log");
+    x_->type("q");
+    std::optional<int> status = game.wait(20s);
+    ASSERT_TRUE(status.has_value()) << "the recorded game did not end on q";
+    ASSERT_EQ(*status, 0) << readFile(played.path() / "game.log");
+    const std::string recording = readFile(played.path() / "rec.txt");
+    ASSERT_NE(recording.find(" clock "), std::string::npos) << "the calibration's clock readings:\n" << recording;
+
+    RunFolder headless;
+    writeFile(headless.path() / "rec.txt", recording);
+    RunResult replayed = runIn(headless, {"--headless", "--script", "rec.txt"});
+    EXPECT_EQ(replayed.status, 0) << replayed.err << "\n" << recording;
+    EXPECT_EQ(replayed.err, "");
+    expectSameDumps(played, headless, "the headless replay");
+
+    RunFolder window;
+    writeFile(window.path() / "rec.txt", recording);
+    Child& shown = startGame(window, {"--replay", "rec.txt"}, false);
+    status = shown.wait(40s);
+    ASSERT_TRUE(status.has_value()) << "the replay in the window did not end";
+    EXPECT_EQ(*status, 0) << readFile(window.path() / "game.log");
+    expectSameDumps(played, window, "the replay in the window");
+}
+
+TEST_F(ReplayTest, ClosingTheWindowEndsTheRecordingAndItsReplayQuitsThere) {
+    RunFolder played;
+    Child& game = startGame(played, {"--record", "rec.txt"});
+    x_->type("c");
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+    std::optional<int> status = game.wait(20s);
+    ASSERT_TRUE(status.has_value());
+    ASSERT_EQ(*status, 0) << readFile(played.path() / "game.log");
+    const std::string recording = readFile(played.path() / "rec.txt");
+    ASSERT_NE(recording.find(" keys c\n"), std::string::npos) << recording;
+    EXPECT_TRUE(recording.ends_with(" quit\n")) << recording;
+
+    // Without the quit the replay would wait at the start prompt for a key it never gets.
+    RunFolder headless;
+    writeFile(headless.path() / "rec.txt", recording);
+    RunResult replayed = runIn(headless, {"--headless", "--script", "rec.txt"});
+    EXPECT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_EQ(replayed.err, "");
+}
+
+TEST_F(ReplayTest, AKeyEndsAReplayInTheWindow) {
+    RunFolder folder;
+    writeFile(folder.path() / "long.txt", "0 keys yc<space>\n4000 text playing.txt\n600000 keys q\n");
+    Child& game = startGame(folder, {"--replay", "long.txt"});
+    ASSERT_TRUE(waitForFile(folder.path() / "playing.txt", 30s)) << readFile(folder.path() / "game.log");
+    x_->type("x");
+    std::optional<int> status = game.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "the replay went on after a key";
+    EXPECT_EQ(*status, 0) << readFile(folder.path() / "game.log");
+}
+
+}  // namespace
+}  // namespace zm::e2e
