@@ -96,17 +96,19 @@ void parseTime(std::string_view word, ScriptEvent& event) {
 
 // "HH:MM:SS.cc", as the clock service gives it.
 TimeOfDay parseClock(std::string_view text) {
+    const auto bad = [&] { return ScriptError("bad clock '" + std::string(text) + "' (HH:MM:SS.cc, such as 12:00:00.00)"); };
+    if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') throw bad();
     const std::string_view fields[] = {text.substr(0, 2), text.substr(3, 2), text.substr(6, 2), text.substr(9)};
     const int limits[] = {24, 60, 60, 100};
     uint16_t values[4] = {};
-    bool ok = text.size() == 11 && text[2] == ':' && text[5] == ':' && text[8] == '.';
+    bool ok = true;
     for (int i = 0; ok && i < 4; ++i) {
         ok = fields[i].size() == 2 && std::isdigit(static_cast<unsigned char>(fields[i][0])) &&
              std::isdigit(static_cast<unsigned char>(fields[i][1]));
         if (ok) values[i] = static_cast<uint16_t>((fields[i][0] - '0') * 10 + (fields[i][1] - '0'));
         ok = ok && values[i] < limits[i];
     }
-    if (!ok) throw ScriptError("bad clock '" + std::string(text) + "' (HH:MM:SS.cc, such as 12:00:00.00)");
+    if (!ok) throw bad();
     return {values[0], values[1], values[2], values[3]};
 }
 
