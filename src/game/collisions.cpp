@@ -1,6 +1,7 @@
 #include "game/collisions.h"
 
 #include "game/game.h"
+#include "game/ghost_states.h"
 #include "game/players.h"
 #include "gfx/life_icons.h"
 #include "gfx/player_pictures.h"
@@ -9,7 +10,6 @@ namespace zm {
 
 namespace {
 
-constexpr uint8_t stateEyes = 3;
 constexpr int ghostBasePoints = 200;
 constexpr uint8_t ghostPointsFactorCap = 8;
 constexpr int deathBurstTone = 22;
@@ -39,7 +39,7 @@ void eatGhost(Game& game) {
     g.pointsX = g.x;
     g.pointsY = g.y;
     g.pointsTimer = 0;
-    g.state = stateEyes;
+    g.state = ghostEyes;
     s.player().score += ghostBasePoints * s.ghostPointsFactor;
     // The label shows the doubled factor before the cap, so the fourth ghost shows 1600.
     s.ghostPointsFactor = static_cast<uint8_t>(2 * s.ghostPointsFactor);

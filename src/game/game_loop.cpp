@@ -5,6 +5,8 @@
 #include "game/bonus.h"
 #include "game/collisions.h"
 #include "game/game.h"
+#include "game/maze_grid.h"
+#include "game/ghost_states.h"
 #include "game/ghost_drawing.h"
 #include "game/ghosts.h"
 #include "game/level_setup.h"
@@ -20,7 +22,6 @@ namespace {
 
 constexpr int32_t kReversalPeriod = 500;
 constexpr int32_t kReversalPhase = 300;
-constexpr int16_t kDoorX = 196;
 constexpr int16_t kDoorMiddleTop = 170;
 constexpr int16_t kDoorMiddleBottom = 190;
 constexpr int kHiScoreColumn = 36;
@@ -33,10 +34,6 @@ constexpr int16_t kLabelRowY = 288;
 constexpr int kNoTunePauseMs = 2500;
 constexpr int kTouchDistance = 9;
 constexpr int kTunnelTouchDistance = 320;
-constexpr uint8_t kChasing = 0;
-constexpr uint8_t kFrightened = 1;
-constexpr uint8_t kFlashing = 2;
-constexpr uint8_t kScattering = 6;
 
 void moveGhosts(Game& game) {
     for (uint8_t g = 1; g <= 4; ++g) {
@@ -125,7 +122,7 @@ void runTick(Game& game) {
     updateBonus(game);
     // The ghosts' erase boxes blacken the door as they pass through it.
     game.screen.setColour(s.colours.colWhite);
-    game.screen.drawVLine(kDoorX, kDoorMiddleTop, kDoorMiddleBottom);
+    game.screen.drawVLine(doorX, kDoorMiddleTop, kDoorMiddleBottom);
     movePlayers(game);
     steerGhosts(game);
     readKeys(game);
@@ -222,10 +219,10 @@ void checkCollisions(Game& game) {
             s.currentGhost = g;
             if (!touches(s.ghosts[g], s.players[p])) continue;
             switch (s.ghosts[g].state) {
-                case kFrightened:
-                case kFlashing: eatGhost(game); break;
-                case kChasing:
-                case kScattering:
+                case ghostFrightened:
+                case ghostFlashing: eatGhost(game); break;
+                case ghostChasing:
+                case ghostScattering:
                     if (s.players[p].immuneUntil < s.tickCounter) loseLife(game);
                     break;
                 default: break;  // eyes and ghosts in or leaving the house pass through

@@ -1,6 +1,7 @@
 #include "game/ghost_drawing.h"
 
 #include "game/game.h"
+#include "game/ghost_states.h"
 #include "game/maze_grid.h"
 #include "gfx/ghost_pictures.h"
 #include "gfx/maze_drawing.h"
@@ -56,28 +57,28 @@ void drawGhost(Game& game) {
     if (g.y > kWrapBottom) g.y = static_cast<int16_t>(g.y - kWrapBy);
 
     switch (g.state) {
-        case 0:
-        case 6:
-        case 10:
-        case 20:
+        case ghostChasing:
+        case ghostScattering:
+        case ghostInHouse:
+        case ghostLeaving:
             drawNormal(game, g);
             break;
-        case 1:
-        case 11:
-        case 21:
+        case ghostFrightened:
+        case ghostInHouseFrightened:
+        case ghostLeavingFrightened:
             drawFrightened(game, g);
             break;
-        case 2:
-        case 12:
-        case 22:
+        case ghostFlashing:
+        case ghostInHouseFlashing:
+        case ghostLeavingFlashing:
             if (game.state.tickCounter % 16 > 10) {
                 drawFrightened(game, g);
             } else {
                 restoreCoveredDots(game, g);
             }
             break;
-        case 3:
-        case 13:
+        case ghostEyes:
+        case ghostEyesEntering:
             drawGhostEyes(game, g.x, g.y);
             break;
         default:

@@ -1,6 +1,7 @@
 #include "game/ghosts.h"
 
 #include "game/game.h"
+#include "game/ghost_states.h"
 #include "game/ghost_drawing.h"
 #include "game/maze_grid.h"
 #include "game/random.h"
@@ -10,9 +11,8 @@ namespace zm {
 
 namespace {
 
-// The tunnel column, and the door's column where leaving ghosts become maze ghosts.
+// The tunnel column (leaving ghosts become maze ghosts at the door, doorX).
 constexpr int16_t tunnelX = 276;
-constexpr int16_t doorX = 196;
 // The house row, the cell in front of the door, and the ends of the ghosts' bobbing inside.
 constexpr int16_t houseRowY = 180;
 constexpr int16_t doorFrontX = 180;
@@ -24,17 +24,6 @@ constexpr int16_t houseTurnX = 244;
 constexpr int16_t noReverseFromX = 181;
 constexpr int16_t noReverseToX = 372;
 
-constexpr uint8_t stateChasing = 0;
-constexpr uint8_t stateFrightened = 1;
-constexpr uint8_t stateFlashing = 2;
-constexpr uint8_t stateEyes = 3;
-constexpr uint8_t stateScattering = 6;
-constexpr uint8_t stateInHouse = 10;
-constexpr uint8_t stateInHouseFlashing = 12;
-constexpr uint8_t stateEyesEntering = 13;
-constexpr uint8_t stateLeaving = 20;
-constexpr uint8_t stateLeavingFrightened = 21;
-constexpr uint8_t stateLeavingFlashing = 22;
 
 bool isFrightened(uint8_t state) { return state % 10 == 1 || state % 10 == 2; }
 bool oddTick(const GameState& s) { return s.tickCounter % 2 != 0; }
@@ -55,28 +44,28 @@ void wantAndChangeState(GameState& s, int& wantX, int& wantY) {
     const PlayerSlot& p = s.player();
     const int32_t tick = s.tickCounter;
     switch (g.state) {
-    case stateChasing:
+    case ghostChasing:
         wantX = p.x - g.x;
         wantY = p.y - g.y;
-        if (tick < s.scatterEndTick) g.state = stateScattering;
+        if (tick < s.scatterEndTick) g.state = ghostScattering;
         break;
-    case stateFrightened:
-    case stateFlashing:
+    case ghostFrightened:
+    case ghostFlashing:
         wantX = g.x - p.x;
         wantY = g.y - p.y;
-        if (s.flashStartTick < tick) g.state = stateFlashing;
-        if (s.frightEndTick < tick) g.state = stateChasing;
+        if (s.flashStartTick < tick) g.state = ghostFlashing;
+        if (s.frightEndTick < tick) g.state = ghostChasing;
         break;
-    case stateScattering:
+    case ghostScattering:
         wantX = -1;
         wantY = -1;
-        if (tick > s.scatterEndTick) g.state = stateChasing;
+        if (tick > s.scatterEndTick) g.state = ghostChasing;
         break;
-    case stateEyes:
+    case ghostEyes:
         wantX = doorFrontX - g.x;
         wantY = houseRowY - g.y;
         if (wantX == 0 && wantY == 0) {
-            g.state = stateEyesEntering;
+            g.state = ghostEyesEntering;
             wantX = 1;
         }
         break;
@@ -87,23 +76,23 @@ void wantAndChangeState(GameState& s, int& wantX, int& wantY) {
         wantY = g.dy;
         if (g.y == bobTopY || g.y == bobBottomY) wantY = houseRowY - g.y;
         // A ghost in state 10 passes through 12 and straight back: no fright runs then.
-        if (s.flashStartTick < tick) g.state = stateInHouseFlashing;
-        if (s.frightEndTick < tick) g.state = stateInHouse;
+        if (s.flashStartTick < tick) g.state = ghostInHouseFlashing;
+        if (s.frightEndTick < tick) g.state = ghostInHouse;
         if (g.releaseTick < tick) g.state = static_cast<uint8_t>(g.state + 10);
         break;
-    case stateLeaving:
-    case stateLeavingFrightened:
-    case stateLeavingFlashing:
+    case ghostLeaving:
+    case ghostLeavingFrightened:
+    case ghostLeavingFlashing:
         wantX = 0;
         wantY = houseRowY - g.y;
         if (wantY == 0) wantX = -1;
-        if (s.flashStartTick < tick && g.state == stateLeavingFrightened) g.state = stateLeavingFlashing;
-        if (s.frightEndTick < tick) g.state = stateLeaving;
+        if (s.flashStartTick < tick && g.state == ghostLeavingFrightened) g.state = ghostLeavingFlashing;
+        if (s.frightEndTick < tick) g.state = ghostLeaving;
         break;
-    case stateEyesEntering:
+    case ghostEyesEntering:
         wantX = 1;
         wantY = 0;
-        if (g.x == houseTurnX) g.state = stateLeaving;
+        if (g.x == houseTurnX) g.state = ghostLeaving;
         break;
     default:
         wantX = 0;
@@ -168,7 +157,7 @@ void steerGhosts(Game& game) {
         setDirection(game, sign(wantX), sign(wantY));
 
         GhostSlot& g = s.ghost();
-        if (g.x == doorX && g.state >= stateLeaving) g.state = static_cast<uint8_t>(g.state - 20);
+        if (g.x == doorX && g.state >= ghostLeaving) g.state = static_cast<uint8_t>(g.state - 20);
     }
 }
 
@@ -201,7 +190,7 @@ void chooseGhostDirection(Game& game, int& wantX, int& wantY) {
 
 void reverseGhost(Game& game) {
     GhostSlot& g = game.state.ghost();
-    if (g.state >= stateEyes) return;
+    if (g.state >= ghostEyes) return;
     if (g.y == houseRowY && g.x >= noReverseFromX && g.x <= noReverseToX) return;
     if (g.step == 0) {
         g.dx = 0;
@@ -227,7 +216,7 @@ void startFright(Game& game) {
         s.currentGhost = ghost;
         GhostSlot& g = s.ghost();
         // Eyes stay eyes; everyone else becomes frightened where they are.
-        if (g.state % 10 != stateEyes) g.state = static_cast<uint8_t>(g.state / 10 * 10 + stateFrightened);
+        if (g.state % 10 != ghostEyes) g.state = static_cast<uint8_t>(g.state / 10 * 10 + ghostFrightened);
         reverseGhost(game);
     }
     s.ghostPointsFactor = 1;

@@ -1,6 +1,7 @@
 #include "game/level_setup.h"
 
 #include "game/game.h"
+#include "game/ghost_states.h"
 #include "game/ghost_drawing.h"
 #include "game/maze_grid.h"
 #include "game/players.h"
@@ -27,7 +28,6 @@ constexpr int kNoTunePauseMs = 3000;
 constexpr int16_t kReadyRow = 23;
 constexpr int16_t kReadyFirstColumn = 10;
 constexpr int16_t kReadyLastColumn = 25;
-constexpr uint8_t kGhostInHouse = 10;
 constexpr uint8_t kNoPointsShown = 220;
 // Any value of 150 or more with the item hidden shows nothing until the 150th dot.
 constexpr uint16_t kIdleBonusTimer = 252;
@@ -102,7 +102,7 @@ void placeGhosts(Game& game) {
         ghost.dx = 0;
         ghost.dy = static_cast<int8_t>(g % 2 == 1 ? +1 : -1);
         ghost.step = static_cast<int8_t>(g - 1);
-        ghost.state = kGhostInHouse;
+        ghost.state = ghostInHouse;
         ghost.pointsTimer = kNoPointsShown;
         ghost.releaseTick = releaseTick(s.level, g);
         drawGhost(game);

@@ -13,4 +13,6 @@ int16_t cellRow(int16_t y);
 constexpr int16_t cellCentreX(int col) { return static_cast<int16_t>(16 * col + 4); }
 constexpr int16_t cellCentreY(int row) { return static_cast<int16_t>(12 * row + 12); }
 bool isPillCell(int col, int row);
+// The door of the ghosts' house: the left side of the house at column 12, a one-pixel line.
+inline constexpr int16_t doorX = 196;
 }  // namespace zm

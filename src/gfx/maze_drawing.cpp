@@ -59,7 +59,6 @@ constexpr std::array<std::array<Corner, 2>, 10> kRectangles = {{
 }};
 
 // The door: one pixel wide, so that only the house's ghosts seem to pass it.
-constexpr int16_t kDoorX = 196;
 constexpr int16_t kDoorTop = 156;
 constexpr int16_t kDoorBottom = 204;
 
@@ -112,7 +111,7 @@ void drawWalls(Game& game) {
         screen.drawThickBox(cellCentreX(r[0].col), cellCentreY(r[0].row), cellCentreX(r[1].col),
                             cellCentreY(r[1].row));
     }
-    screen.drawVLine(kDoorX, kDoorTop, kDoorBottom);
+    screen.drawVLine(doorX, kDoorTop, kDoorBottom);
 }
 
 void placeDot(Game& game, int16_t col, int16_t row) {
