@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/frame_renderer.h"
+#include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_trace.h"
 #include "platform/sdl/png_writer.h"
 #include "platform/sdl/sdl_audio.h"
@@ -71,6 +72,7 @@ public:
     ~SdlPlatform() override {
         audio_.reset();
         presenter_.reset();
+        gamepads_.reset();
         SDL_Quit();
     }
 
@@ -90,6 +92,8 @@ public:
             error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); --headless runs without one";
             return false;
         }
+        // Pads are a bonus: without them the keyboard plays as ever.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) gamepads_ = std::make_unique<GamepadInput>();
         presenter_ = std::make_unique<SdlPresenter>();
         if (!presenter_->open(options_, error)) return false;
         refreshPeriodNs_ = presenter_->refreshPeriodMicros() * 1000;
@@ -326,6 +330,10 @@ private:
                 }
                 break;
             default:
+                typed_.clear();
+                if (gamepads_ && gamepads_->handle(event, typed_) && !endsReplay(!typed_.empty())) {
+                    type(event.common.timestamp);
+                }
                 break;
         }
     }
@@ -419,6 +427,7 @@ private:
     SdlOptions options_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<SdlPresenter> presenter_;
+    std::unique_ptr<GamepadInput> gamepads_;
     KeyTrace trace_;
     TimingTrace timing_;
     RgbImage frame_;
