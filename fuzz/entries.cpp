@@ -230,6 +230,8 @@ std::string script(const uint8_t* data, size_t size) {
             if (!spellable) continue;
             std::vector<ScriptKey> again = parseKeys(soak::keysLine(0, e.keys).substr(7));
             if (again != e.keys) return "keys do not read back as they were written";
+        } else if (e.action == ScriptEvent::Action::clock || e.action == ScriptEvent::Action::quit) {
+            continue;  // a recording's lines: no file
         } else if (e.file.empty() || e.file.front() == ' ' || e.file.back() == ' ') {
             return "a file name with blanks around it";
         }

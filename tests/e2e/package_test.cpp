@@ -56,7 +56,7 @@ TEST(Package, InstallsAProgramThatRunsWithItsDesktopEntryIconAndManPage) {
 
     const Output contents = shell("dpkg-deb -c " + quoted(deb));
     for (const char* path : {"./usr/bin/zorblemunk", "./usr/share/applications/zorblemunk.desktop",
-                             "./usr/share/icons/hicolor/96x96/apps/zorblemunk.png", "./usr/share/man/man6/zorblemunk.6"}) {
+                             "./usr/share/icons/hicolor/96x96/apps/zorblemunk.png", "./usr/share/man/man6/zorblemunk.6.gz"}) {
         EXPECT_NE(contents.text.find(std::string(path) + "\n"), std::string::npos) << path << " is missing:\n" << contents.text;
     }
 
@@ -79,7 +79,7 @@ TEST(Package, InstallsAProgramThatRunsWithItsDesktopEntryIconAndManPage) {
     EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\0\x60\0\0\0\x60", 8));
 
     if (haveTool("groff")) {
-        Output man = shell("groff -man -Tutf8 -ww -z " + quoted(root / "usr/share/man/man6/zorblemunk.6"));
+        Output man = shell("zcat " + quoted(root / "usr/share/man/man6/zorblemunk.6.gz") + " | groff -man -Tutf8 -ww -z");
         EXPECT_EQ(man.status, 0) << man.text;
         EXPECT_EQ(man.text, "") << "the man page's warnings";
     }

@@ -114,7 +114,7 @@ TEST(Script, LoadReadsTheFileAndNamesItInErrors) {
         loadScript(path.string());
         FAIL() << "no error";
     } catch (const ScriptError& e) {
-        EXPECT_EQ(std::string(e.what()), path.string() + ":2: unknown action 'nonsense' (keys, shot, text or state)");
+        EXPECT_EQ(std::string(e.what()), path.string() + ":2: unknown action 'nonsense' (keys, shot, text, state, clock or quit)");
     }
     std::filesystem::remove(path);
 }

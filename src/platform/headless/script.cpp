@@ -143,9 +143,9 @@ ScriptEvent parseLine(std::string_view line, int64_t earliest) {
     } else if (action == "state") {
         event.action = ScriptEvent::Action::state;
     } else if (action.empty()) {
-        throw ScriptError("missing action after the time (keys, shot, text or state)");
+        throw ScriptError("missing action after the time (keys, shot, text, state, clock or quit)");
     } else {
-        throw ScriptError("unknown action '" + std::string(action) + "' (keys, shot, text or state)");
+        throw ScriptError("unknown action '" + std::string(action) + "' (keys, shot, text, state, clock or quit)");
     }
     if (line.empty()) throw ScriptError(std::string(action) + " without a file name");
     event.file = std::string(line);
