@@ -40,6 +40,8 @@ int play(zm::Platform& platform, const std::function<void(zm::Game&)>& attach) {
 }
 
 int runHeadless(const Options& options) {
+    // First of all, so that a signal while a long script loads is not lost either.
+    zm::Platform::quitOnTerminationSignals();
     std::unique_ptr<zm::HeadlessPlatform> platform;
     try {
         zm::HeadlessHooks hooks;
@@ -49,7 +51,6 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "zorblemunk: %s\n", e.what());
         return zm::kBadScriptStatus;
     }
-    zm::Platform::quitOnTerminationSignals();
     return play(*platform, [&platform](zm::Game& g) {
         platform->setStateProvider([&g] { return zm::stateDumpText(g.state); });
     });
