@@ -2,7 +2,6 @@
 // the device plays to a file, and the level-start tune is found in it note by note.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "platform/speaker.h"
 #include "e2e/run_binary.h"
 #include "sound/tunes.h"
+#include "e2e/x_session.h"  // last, for Xlib's macros
 
 namespace zm {
 
@@ -116,145 +116,26 @@ double pitchOf(const std::vector<float>& s, Segment seg, int rate) {
     return double(t.size() - 1) * rate / (t.back() - t.front());
 }
 
-
-// --- The real program in a virtual X server ---
-
-bool onPath(const std::string& tool) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / tool;
-        if (::access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-void stopChild(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    for (int i = 0; i < 50; ++i) {
-        if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-}
-
-// An X server of our own on a free display, for as long as the object lives.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // Xvfb picks a free display and tells us its number on descriptor 3.
-            ::close(fds[0]);
-            if (fds[1] != 3) {
-                ::dup2(fds[1], 3);
-                ::close(fds[1]);
-            }
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(fds[0]);
-        if (!number.empty()) name_ = ":" + number;
-    }
-    ~VirtualDisplay() { stopChild(pid_); }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-    const std::string& name() const { return name_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string name_;
-};
-
-// Runs a tool on the display and returns what it printed.
-std::string runTool(const std::string& display, std::vector<std::string> args) {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::dup2(fds[1], 1);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::alarm(20);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    std::string out;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, size_t(n));
-    ::close(fds[0]);
-    ::waitpid(pid, nullptr, 0);
-    return out;
-}
-
-// Starts the program's window on the display, its audio going to the file.
-pid_t startWindow(const std::string& display, const e2e::RunFolder& folder, const std::filesystem::path& audio) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
-        // The system's desktop-bus library keeps a buffer to the end, which a leak check
-        // of a sanitizer build would report.
-        ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::alarm(60);
-        ::execl(ZM_BINARY, ZM_BINARY, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return pid;
-}
-
 }  // namespace
 
 TEST(RecordedAudio, TheRealWindowPlaysTheLevelStartTune) {
-    if (!onPath("Xvfb") || !onPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
-    VirtualDisplay display;
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    if (!e2e::haveTool("Xvfb") || !e2e::haveTool("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    e2e::XSession display("/dev/null");
+    ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     e2e::RunFolder folder;
     const auto audio = folder.path() / "speaker.raw";
-    const pid_t program = startWindow(display.name(), folder, audio);
-    ASSERT_GT(program, 0);
+    // The program's window on the display, its audio going to the file. The system's
+    // desktop-bus library keeps a buffer to the end, which a leak check of a sanitizer build
+    // would report.
+    e2e::Child program({ZM_BINARY},
+                       {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string(),
+                        "ASAN_OPTIONS=detect_leaks=0"},
+                       folder.path(), "/dev/null");
+    ASSERT_GT(program.pid(), 0);
 
-    std::string window;
-    for (int i = 0; i < 100 && window.empty(); ++i) {
-        window = runTool(display.name(), {"xdotool", "search", "--name", "ZORBLEMUNK"});
-        window = window.substr(0, window.find('\n'));
-        if (window.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (window.empty()) stopChild(program);
-    ASSERT_FALSE(window.empty()) << "no window";
-    runTool(display.name(), {"xdotool", "windowfocus", "--sync", window});
-    runTool(display.name(), {"xdotool", "type", "--delay", "50", "c"});  // colour play
-    runTool(display.name(), {"xdotool", "key", "space"});                 // start a game
+    ASSERT_TRUE(display.focusGameWindow()) << "no window";
+    display.type("c", 50);  // colour play
+    display.key("space");   // start a game
 
     // The tune starts after the level is drawn; wait until its fifth note has begun.
     std::vector<float> samples;
@@ -265,7 +146,8 @@ TEST(RecordedAudio, TheRealWindowPlaysTheLevelStartTune) {
         samples = readSamples(audio, kDeviceFormat);
         segments = soundingSegments(samples, gap);
     }
-    stopChild(program);
+    ::kill(program.pid(), SIGTERM);
+    program.wait(std::chrono::seconds(5));
     ASSERT_GE(segments.size(), 5u) << "the tune did not sound";
 
     // 35 47 42 39: each lasts 4 x gameSpeed after gameSpeed of silence, whatever the

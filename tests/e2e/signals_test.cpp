@@ -2,39 +2,37 @@
 // player 1's name entry and during player 2's (after player 1's save). Each must quit cleanly
 // with status 0 and leave the high-score file whole: the table as it was before the save that
 // did not happen, byte for byte, and nothing beside it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "e2e/run_binary.h"
 #include "platform/font_8x14.h"
 #include "platform/frame_renderer.h"
 #include "platform/sdl/png_reader.h"
 #include "scores/high_score_entry.h"
-
-#include <X11/Xlib.h>
+#include "e2e/x_session.h"  // last, for Xlib's macros
 
 namespace zm {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using e2e::Child;
+using e2e::haveTool;
+using e2e::readFile;
+using e2e::XClient;
+using e2e::XSession;
 
 constexpr const char* kScoreFile = "Zorblem.His";
 
@@ -45,91 +43,6 @@ std::string bytesOf(const std::vector<std::pair<std::string, int32_t>>& table) {
         bytes.append(r.begin(), r.end());
     }
     return bytes;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-bool haveTool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
-
-// A child process, killed if it still runs when the object goes.
-class Child {
-public:
-    Child(std::vector<std::string> argv, std::vector<std::string> env, const fs::path& dir, const fs::path& output,
-          int keepFd = -1) {
-        pid_ = fork();
-        if (pid_ != 0) return;
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-        }
-        for (int other = 3; other < 256; ++other) {
-            if (other != keepFd) close(other);
-        }
-        for (std::string& e : env) putenv(e.data());
-        std::vector<char*> args;
-        for (std::string& a : argv) args.push_back(a.data());
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    ~Child() {
-        if (pid_ > 0 && !status_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    pid_t pid() const { return pid_; }
-    // The exit status (128 + the signal for a death by signal), or nothing after the timeout.
-    std::optional<int> wait(std::chrono::milliseconds timeout) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (!status_ && std::chrono::steady_clock::now() < end) {
-            int st = 0;
-            if (waitpid(pid_, &st, WNOHANG) == pid_) {
-                status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-            } else {
-                std::this_thread::sleep_for(20ms);
-            }
-        }
-        return status_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    std::optional<int> status_;
-};
-
-// Sends the close request a window manager sends when the user closes a window.
-bool requestClose(const std::string& display, unsigned long window) {
-    void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return false;
-    auto open = reinterpret_cast<Display* (*)(const char*)>(dlsym(lib, "XOpenDisplay"));
-    auto close = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XCloseDisplay"));
-    auto atom = reinterpret_cast<Atom (*)(Display*, const char*, Bool)>(dlsym(lib, "XInternAtom"));
-    auto send = reinterpret_cast<Status (*)(Display*, Window, Bool, long, XEvent*)>(dlsym(lib, "XSendEvent"));
-    auto flush = reinterpret_cast<int (*)(Display*)>(dlsym(lib, "XFlush"));
-    bool ok = false;
-    if (open && close && atom && send && flush) {
-        if (Display* d = open(display.c_str())) {
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = window;
-            event.xclient.message_type = atom(d, "WM_PROTOCOLS", False);
-            event.xclient.format = 32;
-            event.xclient.data.l[0] = static_cast<long>(atom(d, "WM_DELETE_WINDOW", False));
-            ok = send(d, window, False, NoEventMask, &event) != 0;
-            flush(d);
-            close(d);
-        }
-    }
-    dlclose(lib);
-    return ok;
 }
 
 enum class Moment { play, firstNameEntry, secondNameEntry };
@@ -153,52 +66,30 @@ protected:
         fs::create_directories(dir_ / "run");
         std::ofstream(dir_ / "lsan.supp") << "leak:libdbus\n";
         std::ofstream(dir_ / "run" / kScoreFile, std::ios::binary) << kBefore;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        xvfb_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                               "1920x1200x24", "-nolisten", "tcp"},
-                      std::vector<std::string>{}, dir_, dir_ / "xvfb.log", fds[1]);
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
+        x_.emplace(dir_ / "xvfb.log");
+        ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
     }
     void TearDown() override {
         game_.reset();
-        xvfb_.reset();
+        x_.reset();
         if (!HasFailure()) fs::remove_all(dir_);
     }
 
-    std::string run(const std::string& command) {
-        std::string out;
-        if (FILE* p = popen(("DISPLAY=" + display_ + " " + command).c_str(), "r")) {
-            char buf[256];
-            while (fgets(buf, sizeof buf, p)) out += buf;
-            pclose(p);
-        }
-        while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-        return out;
-    }
-    void type(const std::string& keys) { run("xdotool type --delay 30 '" + keys + "'"); }
+    void type(const std::string& keys) { x_->type(keys, 30); }
 
     void startGame() {
         game_.emplace(std::vector<std::string>{ZM_BINARY},
-                      std::vector<std::string>{"DISPLAY=" + display_, "SDL_AUDIODRIVER=dummy",
+                      std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
                                                "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string()},
                       dir_ / "run", dir_ / "game.log");
-        std::string found = run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK$' | head -n 1");
-        ASSERT_FALSE(found.empty()) << "no window appeared; the program said: " << readFile(dir_ / "game.log");
-        window_ = std::stoul(found);
-        run("xdotool windowfocus --sync " + found + " mousemove --window " + found + " 20 20");
+        window_ = x_->focusGameWindow();
+        ASSERT_NE(window_, 0u) << "no window appeared; the program said: " << readFile(dir_ / "game.log");
     }
 
     // The text on a row of the screen, read from an F12 screenshot in the font's glyphs.
     std::string screenRow(int row) {
         size_t before = shots();
-        run("xdotool key F12");
+        x_->key("F12");
         for (int i = 0; i < 250 && shots() == before; ++i) std::this_thread::sleep_for(20ms);
         std::string log = readFile(dir_ / "game.log");
         size_t at = log.rfind("screenshot saved as ");
@@ -242,8 +133,7 @@ protected:
     }
 
     fs::path dir_;
-    std::string display_;
-    std::optional<Child> xvfb_;
+    std::optional<XSession> x_;
     std::optional<Child> game_;
     unsigned long window_ = 0;
 };
@@ -262,7 +152,7 @@ TEST_P(EndingFromOutside, QuitsWithStatusZeroAndKeepsTheTableWhole) {
     }
     if (moment == Moment::secondNameEntry) {
         type("Ann");
-        run("xdotool key Return");
+        x_->key("Return");
         ASSERT_TRUE(waitForRow(20, "Congratulations Player 2", 30s)) << "no second name entry";
         type("Bo");
         expected = kAfterFirstSave;
@@ -270,7 +160,7 @@ TEST_P(EndingFromOutside, QuitsWithStatusZeroAndKeepsTheTableWhole) {
     if (ending == Ending::sigterm) {
         ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
     } else {
-        ASSERT_TRUE(requestClose(display_, window_));
+        ASSERT_TRUE(XClient().requestClose(x_->display(), window_));
     }
     std::optional<int> status = game_->wait(20s);
     ASSERT_TRUE(status.has_value()) << "the program did not end";

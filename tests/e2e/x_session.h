@@ -1,12 +1,16 @@
 #pragma once
 // The real program in a virtual X server: a private Xvfb, child processes with their own
-// environment, and keys typed into the game's window with xdotool.
+// environment, keys typed into the game's window with xdotool, and the window read and
+// closed through Xlib. Include it last: Xlib's macros (None, Bool, Status ...) would clash
+// with the headers before it.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +18,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace zm::e2e {
 
@@ -107,19 +114,97 @@ public:
         return out;
     }
 
-    // Waits for the game's window and gives it the keyboard; false when none appeared.
-    bool focusGameWindow() const {
+    // Waits for the game's window and gives it the keyboard; the window, or 0 when none appeared.
+    unsigned long focusGameWindow() const {
         std::string found = run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK$' | head -n 1");
-        if (found.empty()) return false;
+        if (found.empty()) return 0;
         run("xdotool windowfocus --sync " + found + " mousemove --window " + found + " 20 20");
-        return true;
+        return std::stoul(found);
     }
 
-    void type(const std::string& keys) const { run("xdotool type --delay 40 '" + keys + "'"); }
+    void type(const std::string& keys, int delayMs = 40) const {
+        run("xdotool type --delay " + std::to_string(delayMs) + " '" + keys + "'");
+    }
+    void key(const std::string& name) const { run("xdotool key " + name); }
 
 private:
     std::optional<Child> server_;
     std::string display_;
+};
+
+// The window as the X server holds it, through Xlib loaded at run time: its pixels, and the
+// close request a window manager sends when the user closes it.
+class XClient {
+public:
+    XClient() {
+        lib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!lib_) return;
+        open_ = reinterpret_cast<decltype(open_)>(dlsym(lib_, "XOpenDisplay"));
+        close_ = reinterpret_cast<decltype(close_)>(dlsym(lib_, "XCloseDisplay"));
+        attributes_ = reinterpret_cast<decltype(attributes_)>(dlsym(lib_, "XGetWindowAttributes"));
+        image_ = reinterpret_cast<decltype(image_)>(dlsym(lib_, "XGetImage"));
+        atom_ = reinterpret_cast<decltype(atom_)>(dlsym(lib_, "XInternAtom"));
+        send_ = reinterpret_cast<decltype(send_)>(dlsym(lib_, "XSendEvent"));
+        flush_ = reinterpret_cast<decltype(flush_)>(dlsym(lib_, "XFlush"));
+    }
+    ~XClient() {
+        if (lib_) dlclose(lib_);
+    }
+    XClient(const XClient&) = delete;
+    XClient& operator=(const XClient&) = delete;
+    bool available() const { return open_ && close_ && attributes_ && image_ && atom_ && send_ && flush_; }
+
+    bool requestClose(const std::string& display, unsigned long window) {
+        Display* d = available() ? open_(display.c_str()) : nullptr;
+        if (!d) return false;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = atom_(d, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(atom_(d, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        bool ok = send_(d, window, False, NoEventMask, &event) != 0;
+        flush_(d);
+        close_(d);
+        return ok;
+    }
+
+    // Fills width, height and 0xRRGGBB pixels; false when the window cannot be read.
+    bool capture(const std::string& display, unsigned long window, int& width, int& height,
+                 std::vector<uint32_t>& pixels) {
+        Display* d = available() ? open_(display.c_str()) : nullptr;
+        if (!d) return false;
+        XWindowAttributes attrs{};
+        bool ok = attributes_(d, window, &attrs) != 0;
+        XImage* image = ok ? image_(d, window, 0, 0, static_cast<unsigned>(attrs.width),
+                                    static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap)
+                           : nullptr;
+        if (image) {
+            width = attrs.width;
+            height = attrs.height;
+            pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                        static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+                }
+            }
+            XDestroyImage(image);
+        }
+        close_(d);
+        return image != nullptr;
+    }
+
+private:
+    void* lib_ = nullptr;
+    Display* (*open_)(const char*) = nullptr;
+    int (*close_)(Display*) = nullptr;
+    Status (*attributes_)(Display*, Window, XWindowAttributes*) = nullptr;
+    XImage* (*image_)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    Atom (*atom_)(Display*, const char*, Bool) = nullptr;
+    Status (*send_)(Display*, Window, Bool, long, XEvent*) = nullptr;
+    int (*flush_)(Display*) = nullptr;
 };
 
 }  // namespace zm::e2e
