@@ -229,10 +229,6 @@ TEST(HeadlessSigterm, QuitsWithStatusZeroAndKeepsTheTableWhole) {
         if (name != kScoreFile && name != "long.script" && name != "game.log") beside.push_back(name);
     }
     EXPECT_EQ(beside, std::vector<std::string>());
-    if (*status == 128 + SIGTERM) {
-        fs::remove_all(dir);
-        GTEST_SKIP() << "the headless run does not handle SIGTERM: it died by the signal";
-    }
     EXPECT_EQ(*status, 0) << readFile(dir / "game.log");
     fs::remove_all(dir);
 }
