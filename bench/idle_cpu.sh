@@ -23,13 +23,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display number nobody uses.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1920x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
-export DISPLAY=":$display"
+. "$here/start_xvfb.sh"
 
 cd "$work"
 SDL_AUDIODRIVER=dummy ZORBLEMUNK_TRACE_KEYS="$work/keys.log" "$binary" >"$work/out.log" 2>&1 &
