@@ -1,6 +1,5 @@
 // The command line: a window by default, or a headless run driven by a script.
 #include <CLI/CLI.hpp>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -51,9 +50,8 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "zorblemunk: %s\n", e.what());
         return zm::kBadScriptStatus;
     }
-    return play(*platform, [&platform](zm::Game& g) {
-        platform->setStateProvider([&g] { return zm::stateDumpText(g.state); });
-    });
+    return play(*platform,
+                [&platform](zm::Game& g) { platform->setStateProvider([&g] { return zm::stateDumpText(g.state); }); });
 }
 
 // The scripts a window run follows and the recording it writes; throws ScriptError.
@@ -118,18 +116,17 @@ int main(int argc, char** argv) {
                        ->type_name("on|off");
 
     auto* headless = app.add_flag("--headless", options.headless, "Run without a window, driven by a script");
-    auto* script = app.add_option("--script", options.script, "The script of a headless run")
-                       ->type_name("FILE")
-                       ->needs(headless);
+    auto* script =
+        app.add_option("--script", options.script, "The script of a headless run")->type_name("FILE")->needs(headless);
     app.add_option("--speaker-log", options.speakerLog, "With --headless: log every speaker request here")
-                    ->type_name("FILE")
-                    ->needs(headless);
+        ->type_name("FILE")
+        ->needs(headless);
     auto* record = app.add_option("--record", options.record,
                                   "Write the game played in the window to a script that replays it exactly")
                        ->type_name("FILE");
-    auto* replay = app.add_option("--replay", options.replay,
-                                  "Play a recording back in the window at its pace; any key ends it")
-                       ->type_name("FILE");
+    auto* replay =
+        app.add_option("--replay", options.replay, "Play a recording back in the window at its pace; any key ends it")
+            ->type_name("FILE");
     auto* dumps = app.add_option("--dumps", options.dumps,
                                  "In the window: take the shot, text and state lines of FILE at their times")
                       ->type_name("FILE");
@@ -137,9 +134,8 @@ int main(int argc, char** argv) {
     for (CLI::Option* windowOnly : {scale, fullscreen, square, integer, volume, filter, record, replay, dumps}) {
         headless->excludes(windowOnly);
     }
-    app.failure_message([](const CLI::App* a, const CLI::Error& e) {
-        return "zorblemunk: " + CLI::FailureMessage::simple(a, e);
-    });
+    app.failure_message(
+        [](const CLI::App* a, const CLI::Error& e) { return "zorblemunk: " + CLI::FailureMessage::simple(a, e); });
 
     try {
         app.parse(argc, argv);

@@ -2,7 +2,6 @@
 // and ghosts, READY!! and the dots it covered. Sound off and delays free, so only the drawing
 // and the set-up are timed; the player sees this at once, then the 3-second pause.
 #include <benchmark/benchmark.h>
-
 #include <memory>
 
 #include "bench_play.h"

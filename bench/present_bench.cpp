@@ -7,7 +7,6 @@
 // display at all it falls back to SDL's off-screen driver, which times our own work only.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,20 +32,20 @@ struct Frames {
 };
 
 void build(Frames& out) {
-        BenchPlatform platform;
-        auto game = std::make_unique<zm::Game>(platform);
-        Steering steering;
-        zm::bench::playIntoTheLevel(*game, platform, steering);
-        for (int i = 0; i < kPlayFrames; ++i) {
-            steering.onTick(platform);
-            zm::runTick(*game);
-            out.play.push_back(platform.framebuffer());
-        }
-        out.text.setDisplayMode(zm::kTextMode);
-        for (int row = 1; row <= zm::kTextRows - 1; ++row) {
-            out.text.text().gotoXY(1, row);
-            out.text.text().write(std::string(79, static_cast<char>('A' + row)));
-        }
+    BenchPlatform platform;
+    auto game = std::make_unique<zm::Game>(platform);
+    Steering steering;
+    zm::bench::playIntoTheLevel(*game, platform, steering);
+    for (int i = 0; i < kPlayFrames; ++i) {
+        steering.onTick(platform);
+        zm::runTick(*game);
+        out.play.push_back(platform.framebuffer());
+    }
+    out.text.setDisplayMode(zm::kTextMode);
+    for (int row = 1; row <= zm::kTextRows - 1; ++row) {
+        out.text.text().gotoXY(1, row);
+        out.text.text().write(std::string(79, static_cast<char>('A' + row)));
+    }
 }
 
 Frames& frames() {
@@ -78,8 +77,7 @@ public:
     // Window events keep the X connection serviced, as the game's own event pump does.
     void pump() {
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-        }
+        while (SDL_PollEvent(&e)) {}
     }
 
 private:

@@ -3,7 +3,6 @@
 // has both players steer a few times a second until the game is over; the virtual clock moves
 // only by the game's delays, so the ratio is what a replay, a test or a soak run gains.
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -25,7 +24,8 @@ constexpr int kKeyEveryMs = 150;
 constexpr int kScriptMinutes = 60;  // far more than a game of two players who steer at random
 
 std::string gameScript() {
-    std::string text = "# colour play, start, then both players steer until the game is over\n0 keys c\n100 keys <space>\n";
+    std::string text =
+        "# colour play, start, then both players steer until the game is over\n0 keys c\n100 keys <space>\n";
     const char* p1 = "esfc";
     const char* p2 = "8462";
     uint32_t seed = 7;
@@ -100,8 +100,8 @@ int main(int argc, char** argv) {
     const Result& r = lastResult();
     if (r.wallMs > 0) {
         double ratio = r.virtualMs / r.wallMs;
-        std::printf("whole game headless: %.0f times faster than real time; budget >= %.0f: %s (%.2f of budget)\n", ratio,
-                    kBudgetRatio, ratio >= kBudgetRatio ? "PASS" : "FAIL", ratio / kBudgetRatio);
+        std::printf("whole game headless: %.0f times faster than real time; budget >= %.0f: %s (%.2f of budget)\n",
+                    ratio, kBudgetRatio, ratio >= kBudgetRatio ? "PASS" : "FAIL", ratio / kBudgetRatio);
     }
     return 0;
 }

@@ -1,7 +1,6 @@
 // How fast the speaker renders: one iteration is one second of audio at 48 kHz, so the audio
 // thread's share of a core is the time per iteration in seconds.
 #include <benchmark/benchmark.h>
-
 #include <vector>
 
 #include "platform/speaker.h"

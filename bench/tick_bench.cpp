@@ -5,7 +5,6 @@
 // Each tick is timed on its own: the median is the figure of the budget, the 99th percentile
 // shows the rare ticks that eat a pill or lose a life.
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -53,7 +52,8 @@ void BM_PlayTick(benchmark::State& st) {
         auto t0 = std::chrono::steady_clock::now();
         zm::runTick(*game);
         auto t1 = std::chrono::steady_clock::now();
-        if (micros.size() < micros.capacity()) micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (micros.size() < micros.capacity())
+            micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         ++played;
     }
     Spread spread = zm::bench::spreadOf(std::move(micros));
@@ -74,9 +74,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const Spread& s = lastSpread();
     if (s.median > 0) {
-        std::printf("tick of play: median %.2f us, 99th percentile %.2f us, max %.1f us; budget median <= %.0f us: %s (%.2f of budget)\n",
-                    s.median, s.p99, s.max, kBudgetMedianMicros, s.median <= kBudgetMedianMicros ? "PASS" : "FAIL",
-                    s.median / kBudgetMedianMicros);
+        std::printf(
+            "tick of play: median %.2f us, 99th percentile %.2f us, max %.1f us; budget median <= %.0f us: %s (%.2f of "
+            "budget)\n",
+            s.median, s.p99, s.max, kBudgetMedianMicros, s.median <= kBudgetMedianMicros ? "PASS" : "FAIL",
+            s.median / kBudgetMedianMicros);
     }
     return 0;
 }

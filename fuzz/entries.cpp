@@ -163,9 +163,11 @@ std::string highScores(const uint8_t* data, size_t size) {
     const int32_t score1 = readInt32(data), score2 = readInt32(data + 4);
     const bool noFile = (data[8] & 0x80) != 0;
     const size_t keyBytes = std::min<size_t>(data[8] & 0x7F, size - 9);
-    const std::vector<uint8_t> before = noFile ? std::vector<uint8_t>() : std::vector<uint8_t>(data + 9 + keyBytes, data + size);
-    if (!noFile) std::ofstream(kScoreFile, std::ios::binary).write(reinterpret_cast<const char*>(before.data()),
-                                                                 static_cast<std::streamsize>(before.size()));
+    const std::vector<uint8_t> before =
+        noFile ? std::vector<uint8_t>() : std::vector<uint8_t>(data + 9 + keyBytes, data + size);
+    if (!noFile)
+        std::ofstream(kScoreFile, std::ios::binary)
+            .write(reinterpret_cast<const char*>(before.data()), static_cast<std::streamsize>(before.size()));
 
     WaitSource keys(ByteKeys(data + 9, keyBytes));
     SoakPlatform platform(keys);
@@ -196,7 +198,8 @@ std::string highScores(const uint8_t* data, size_t size) {
     if (!noFile && before.size() % 15 != 0) return "a file cut short was read to its end";
     if (exists) {
         std::vector<uint8_t> after = readFile(kScoreFile);
-        if (after != before && after.size() % 15 != 0) return "a save left a file of " + std::to_string(after.size()) + " bytes";
+        if (after != before && after.size() % 15 != 0)
+            return "a save left a file of " + std::to_string(after.size()) + " bytes";
         if (after.size() < before.size()) return "a save lost records";
         if (after.size() > before.size() + 2 * 15) return "a save added more than two records";
     } else if (!noFile) {
@@ -211,7 +214,8 @@ std::string script(const uint8_t* data, size_t size) {
     try {
         parsed = parseScript(text, "fuzz");
     } catch (const ScriptError& e) {
-        if (std::string_view(e.what()).substr(0, 5) != "fuzz:") return std::string("a message without its place: ") + e.what();
+        if (std::string_view(e.what()).substr(0, 5) != "fuzz:")
+            return std::string("a message without its place: ") + e.what();
         return {};
     }
     int64_t last = 0;
@@ -277,7 +281,8 @@ std::string textScreens(const uint8_t* data, size_t size) {
                                      : now == was;
                 if (!same) return "the editor wrote outside its field (row " + std::to_string(r) + ")";
             }
-            if (std::string_view(text.rowBytes(row)).substr(21, name.size()) != name) return "the field does not show the name";
+            if (std::string_view(text.rowBytes(row)).substr(21, name.size()) != name)
+                return "the field does not show the name";
         }
     } catch (const ProgramExit& exit) {
         if (exit.status == 0 && screen != 2) {

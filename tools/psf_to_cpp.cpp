@@ -18,7 +18,9 @@ int main(int argc, char** argv) {
         headerSize = 4;
         glyphBytes = height = data[3];
     } else if (data.size() >= 32 && data[0] == 0x72 && data[1] == 0xb5 && data[2] == 0x4a && data[3] == 0x86) {
-        auto u32 = [&](size_t at) { return data[at] | data[at + 1] << 8 | data[at + 2] << 16 | uint32_t(data[at + 3]) << 24; };
+        auto u32 = [&](size_t at) {
+            return data[at] | data[at + 1] << 8 | data[at + 2] << 16 | uint32_t(data[at + 3]) << 24;
+        };
         headerSize = u32(8);
         glyphBytes = u32(20);
         height = u32(24);
@@ -37,10 +39,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(out, "// Generated from %s by psf_to_cpp. Do not edit.\n", argv[1]);
-    std::fprintf(out, "#include \"platform/font_8x14.h\"\n\nnamespace zm {\nconst uint8_t kConsoleFont8x14[256][14] = {\n");
+    std::fprintf(out,
+                 "#include \"platform/font_8x14.h\"\n\nnamespace zm {\nconst uint8_t kConsoleFont8x14[256][14] = {\n");
     for (int g = 0; g < 256; ++g) {
         std::fprintf(out, "    {");
-        for (size_t r = 0; r < 14; ++r) std::fprintf(out, "0x%02x%s", data[headerSize + g * glyphBytes + r], r < 13 ? "," : "");
+        for (size_t r = 0; r < 14; ++r)
+            std::fprintf(out, "0x%02x%s", data[headerSize + g * glyphBytes + r], r < 13 ? "," : "");
         std::fprintf(out, "},\n");
     }
     std::fprintf(out, "};\n}  // namespace zm\n");

@@ -60,14 +60,10 @@ void drawGhost(Game& game) {
         case ghostChasing:
         case ghostScattering:
         case ghostInHouse:
-        case ghostLeaving:
-            drawNormal(game, g);
-            break;
+        case ghostLeaving: drawNormal(game, g); break;
         case ghostFrightened:
         case ghostInHouseFrightened:
-        case ghostLeavingFrightened:
-            drawFrightened(game, g);
-            break;
+        case ghostLeavingFrightened: drawFrightened(game, g); break;
         case ghostFlashing:
         case ghostInHouseFlashing:
         case ghostLeavingFlashing:
@@ -78,11 +74,8 @@ void drawGhost(Game& game) {
             }
             break;
         case ghostEyes:
-        case ghostEyesEntering:
-            drawGhostEyes(game, g.x, g.y);
-            break;
-        default:
-            break;
+        case ghostEyesEntering: drawGhostEyes(game, g.x, g.y); break;
+        default: break;
     }
 
     if (g.step == 4 || g.step == -4) g.step = 0;

@@ -1,8 +1,8 @@
 #include "game/ghosts.h"
 
 #include "game/game.h"
-#include "game/ghost_states.h"
 #include "game/ghost_drawing.h"
+#include "game/ghost_states.h"
 #include "game/maze_grid.h"
 #include "game/random.h"
 #include "gfx/maze_drawing.h"
@@ -24,7 +24,6 @@ constexpr int16_t houseTurnX = 244;
 constexpr int16_t noReverseFromX = 181;
 constexpr int16_t noReverseToX = 372;
 
-
 bool isFrightened(uint8_t state) { return state % 10 == 1 || state % 10 == 2; }
 bool oddTick(const GameState& s) { return s.tickCounter % 2 != 0; }
 int sign(int v) { return (v > 0) - (v < 0); }
@@ -44,60 +43,60 @@ void wantAndChangeState(GameState& s, int& wantX, int& wantY) {
     const PlayerSlot& p = s.player();
     const int32_t tick = s.tickCounter;
     switch (g.state) {
-    case ghostChasing:
-        wantX = p.x - g.x;
-        wantY = p.y - g.y;
-        if (tick < s.scatterEndTick) g.state = ghostScattering;
-        break;
-    case ghostFrightened:
-    case ghostFlashing:
-        wantX = g.x - p.x;
-        wantY = g.y - p.y;
-        if (s.flashStartTick < tick) g.state = ghostFlashing;
-        if (s.frightEndTick < tick) g.state = ghostChasing;
-        break;
-    case ghostScattering:
-        wantX = -1;
-        wantY = -1;
-        if (tick > s.scatterEndTick) g.state = ghostChasing;
-        break;
-    case ghostEyes:
-        wantX = doorFrontX - g.x;
-        wantY = houseRowY - g.y;
-        if (wantX == 0 && wantY == 0) {
-            g.state = ghostEyesEntering;
+        case ghostChasing:
+            wantX = p.x - g.x;
+            wantY = p.y - g.y;
+            if (tick < s.scatterEndTick) g.state = ghostScattering;
+            break;
+        case ghostFrightened:
+        case ghostFlashing:
+            wantX = g.x - p.x;
+            wantY = g.y - p.y;
+            if (s.flashStartTick < tick) g.state = ghostFlashing;
+            if (s.frightEndTick < tick) g.state = ghostChasing;
+            break;
+        case ghostScattering:
+            wantX = -1;
+            wantY = -1;
+            if (tick > s.scatterEndTick) g.state = ghostChasing;
+            break;
+        case ghostEyes:
+            wantX = doorFrontX - g.x;
+            wantY = houseRowY - g.y;
+            if (wantX == 0 && wantY == 0) {
+                g.state = ghostEyesEntering;
+                wantX = 1;
+            }
+            break;
+        case 10:
+        case 11:
+        case 12:
+            wantX = 0;
+            wantY = g.dy;
+            if (g.y == bobTopY || g.y == bobBottomY) wantY = houseRowY - g.y;
+            // A ghost in state 10 passes through 12 and straight back: no fright runs then.
+            if (s.flashStartTick < tick) g.state = ghostInHouseFlashing;
+            if (s.frightEndTick < tick) g.state = ghostInHouse;
+            if (g.releaseTick < tick) g.state = static_cast<uint8_t>(g.state + 10);
+            break;
+        case ghostLeaving:
+        case ghostLeavingFrightened:
+        case ghostLeavingFlashing:
+            wantX = 0;
+            wantY = houseRowY - g.y;
+            if (wantY == 0) wantX = -1;
+            if (s.flashStartTick < tick && g.state == ghostLeavingFrightened) g.state = ghostLeavingFlashing;
+            if (s.frightEndTick < tick) g.state = ghostLeaving;
+            break;
+        case ghostEyesEntering:
             wantX = 1;
-        }
-        break;
-    case 10:
-    case 11:
-    case 12:
-        wantX = 0;
-        wantY = g.dy;
-        if (g.y == bobTopY || g.y == bobBottomY) wantY = houseRowY - g.y;
-        // A ghost in state 10 passes through 12 and straight back: no fright runs then.
-        if (s.flashStartTick < tick) g.state = ghostInHouseFlashing;
-        if (s.frightEndTick < tick) g.state = ghostInHouse;
-        if (g.releaseTick < tick) g.state = static_cast<uint8_t>(g.state + 10);
-        break;
-    case ghostLeaving:
-    case ghostLeavingFrightened:
-    case ghostLeavingFlashing:
-        wantX = 0;
-        wantY = houseRowY - g.y;
-        if (wantY == 0) wantX = -1;
-        if (s.flashStartTick < tick && g.state == ghostLeavingFrightened) g.state = ghostLeavingFlashing;
-        if (s.frightEndTick < tick) g.state = ghostLeaving;
-        break;
-    case ghostEyesEntering:
-        wantX = 1;
-        wantY = 0;
-        if (g.x == houseTurnX) g.state = ghostLeaving;
-        break;
-    default:
-        wantX = 0;
-        wantY = 0;
-        break;
+            wantY = 0;
+            if (g.x == houseTurnX) g.state = ghostLeaving;
+            break;
+        default:
+            wantX = 0;
+            wantY = 0;
+            break;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "game/level_setup.h"
 
 #include "game/game.h"
-#include "game/ghost_states.h"
 #include "game/ghost_drawing.h"
+#include "game/ghost_states.h"
 #include "game/maze_grid.h"
 #include "game/players.h"
 #include "game/random.h"

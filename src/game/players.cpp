@@ -58,7 +58,12 @@ struct BonusBand {
     int32_t points;
 };
 constexpr std::array<BonusBand, 6> kBonusBands{{
-    {1, 1, 200}, {2, 3, 500}, {4, 5, 700}, {6, 7, 1000}, {8, 9, 1500}, {10, 11, 2000},
+    {1, 1, 200},
+    {2, 3, 500},
+    {4, 5, 700},
+    {6, 7, 1000},
+    {8, 9, 1500},
+    {10, 11, 2000},
 }};
 constexpr int32_t kLateBonusPoints = 2500;
 

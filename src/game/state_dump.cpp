@@ -26,37 +26,54 @@ json characterJson(uint8_t ch) {
 
 json playerJson(const PlayerSlot& p) {
     return {
-        {"score", p.score}, {"shownScore", p.shownScore}, {"immuneUntil", p.immuneUntil},
-        {"x", p.x},         {"y", p.y},                   {"colour", p.colour},
-        {"lives", p.lives}, {"dx", p.dx},                 {"dy", p.dy},
-        {"step", p.step},   {"steerKey", characterJson(p.steerKey)},
+        {"score", p.score},
+        {"shownScore", p.shownScore},
+        {"immuneUntil", p.immuneUntil},
+        {"x", p.x},
+        {"y", p.y},
+        {"colour", p.colour},
+        {"lives", p.lives},
+        {"dx", p.dx},
+        {"dy", p.dy},
+        {"step", p.step},
+        {"steerKey", characterJson(p.steerKey)},
     };
 }
 
 json ghostJson(const GhostSlot& g) {
     return {
-        {"x", g.x},          {"y", g.y},           {"pointsX", g.pointsX},         {"pointsY", g.pointsY},
-        {"dx", g.dx},        {"dy", g.dy},         {"step", g.step},               {"state", g.state},
-        {"colour", g.colour}, {"releaseTick", g.releaseTick}, {"pointsValue", g.pointsValue},
+        {"x", g.x},
+        {"y", g.y},
+        {"pointsX", g.pointsX},
+        {"pointsY", g.pointsY},
+        {"dx", g.dx},
+        {"dy", g.dy},
+        {"step", g.step},
+        {"state", g.state},
+        {"colour", g.colour},
+        {"releaseTick", g.releaseTick},
+        {"pointsValue", g.pointsValue},
         {"pointsTimer", g.pointsTimer},
     };
 }
 
 json coloursJson(const ColourScheme& c) {
     return {
-        {"colBlack", c.colBlack},         {"colBlue", c.colBlue},           {"colGreen", c.colGreen},
-        {"colRed", c.colRed},             {"colMagenta", c.colMagenta},     {"colBrown", c.colBrown},
-        {"colLightBlue", c.colLightBlue}, {"colLightGreen", c.colLightGreen}, {"colLightRed", c.colLightRed},
-        {"colYellow", c.colYellow},       {"colWhite", c.colWhite},         {"graphicsMode", c.graphicsMode},
+        {"colBlack", c.colBlack},         {"colBlue", c.colBlue},
+        {"colGreen", c.colGreen},         {"colRed", c.colRed},
+        {"colMagenta", c.colMagenta},     {"colBrown", c.colBrown},
+        {"colLightBlue", c.colLightBlue}, {"colLightGreen", c.colLightGreen},
+        {"colLightRed", c.colLightRed},   {"colYellow", c.colYellow},
+        {"colWhite", c.colWhite},         {"graphicsMode", c.graphicsMode},
     };
 }
 
 char cellChar(const MazeGrid& grid, int col, int row) {
     switch (grid.at(col, row)) {
-    case cellWall: return '#';
-    case cellDot: return isPillCell(col, row) ? 'O' : '.';
-    case cellOpen: return '_';
-    default: return '?';  // a code the game never writes
+        case cellWall: return '#';
+        case cellDot: return isPillCell(col, row) ? 'O' : '.';
+        case cellOpen: return '_';
+        default: return '?';  // a code the game never writes
     }
 }
 

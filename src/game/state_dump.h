@@ -3,9 +3,8 @@
 // order of the record; `players` of 2 and `ghosts` of 4 in number order; character fields
 // as one-character strings; `grid` as 31 rows (-1..29) of 38 characters: '#' wall, '.' dot,
 // 'O' dot on a power-pill cell, '_' open.
-#include <string>
-
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 
 namespace zm {
 struct GameState;

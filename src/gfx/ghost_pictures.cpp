@@ -109,14 +109,10 @@ constexpr Picture kGhostEyes{R"(
 
 const Picture& eyesFor(GhostLook look) {
     switch (look) {
-        case GhostLook::up:
-            return kLookingUp;
-        case GhostLook::down:
-            return kLookingDown;
-        case GhostLook::left:
-            return kLookingLeft;
-        case GhostLook::right:
-            break;
+        case GhostLook::up: return kLookingUp;
+        case GhostLook::down: return kLookingDown;
+        case GhostLook::left: return kLookingLeft;
+        case GhostLook::right: break;
     }
     return kLookingRight;
 }

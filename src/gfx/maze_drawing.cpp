@@ -19,8 +19,8 @@ struct Corner {
 };
 
 // Open outlines: each pair of neighbouring corners is one wall segment.
-constexpr Corner kOuterLeft[] = {{16, 0}, {16, 4}, {9, 4},  {9, 0},   {0, 0},   {0, 13},  {4, 13},
-                                 {4, 15}, {0, 15}, {0, 28}, {9, 28},  {9, 24},  {16, 24}, {16, 28}};
+constexpr Corner kOuterLeft[] = {{16, 0}, {16, 4}, {9, 4},  {9, 0},  {0, 0},  {0, 13},  {4, 13},
+                                 {4, 15}, {0, 15}, {0, 28}, {9, 28}, {9, 24}, {16, 24}, {16, 28}};
 constexpr Corner kOuterRight[] = {{18, 0},  {18, 4},  {25, 4},  {25, 0},  {30, 0},  {30, 1},
                                   {32, 1},  {32, 0},  {37, 0},  {37, 28}, {32, 28}, {32, 27},
                                   {30, 27}, {30, 28}, {25, 28}, {25, 24}, {18, 24}, {18, 28}};
@@ -34,15 +34,14 @@ constexpr Corner kLeftSide[] = {{6, 9}, {7, 9}, {7, 13}, {10, 13}, {10, 15}, {7,
 constexpr Corner kUpperRightNotch[] = {{27, 2}, {28, 2}, {28, 3}, {32, 3}, {32, 4}, {27, 4}};
 constexpr Corner kLowerRightNotch[] = {{27, 26}, {28, 26}, {28, 25}, {32, 25}, {32, 24}, {27, 24}};
 constexpr Corner kUpperRightHook[] = {{34, 2}, {35, 2}, {35, 11}, {34, 11}, {34, 7}, {30, 7}, {30, 6}, {34, 6}};
-constexpr Corner kLowerRightHook[] = {{34, 26}, {35, 26}, {35, 17}, {34, 17},
-                                      {34, 21}, {30, 21}, {30, 22}, {34, 22}};
+constexpr Corner kLowerRightHook[] = {{34, 26}, {35, 26}, {35, 17}, {34, 17}, {34, 21}, {30, 21}, {30, 22}, {34, 22}};
 constexpr Corner kRightSide[] = {{30, 9}, {32, 9}, {32, 13}, {35, 13}, {35, 15}, {32, 15}, {32, 19}, {30, 19}};
 constexpr Corner kMiddleRight[] = {{24, 9}, {25, 9}, {25, 13}, {28, 13}, {28, 15}, {25, 15}, {25, 19}, {24, 19}};
 
 constexpr std::array<std::span<const Corner>, 3> kOpenOutlines = {kOuterLeft, kOuterRight, kHouse};
-constexpr std::array<std::span<const Corner>, 9> kClosedOutlines = {
-    kUpperLeftT,      kLowerLeftT,      kLeftSide,       kUpperRightNotch, kLowerRightNotch,
-    kUpperRightHook, kLowerRightHook, kRightSide,      kMiddleRight};
+constexpr std::array<std::span<const Corner>, 9> kClosedOutlines = {kUpperLeftT,      kLowerLeftT,      kLeftSide,
+                                                                    kUpperRightNotch, kLowerRightNotch, kUpperRightHook,
+                                                                    kLowerRightHook,  kRightSide,       kMiddleRight};
 
 // Rectangles by their two corner cells, drawn as thick boxes.
 constexpr std::array<std::array<Corner, 2>, 10> kRectangles = {{
@@ -108,8 +107,7 @@ void drawWalls(Game& game) {
     for (auto outline : kOpenOutlines) drawOutline(screen, outline, false);
     for (auto outline : kClosedOutlines) drawOutline(screen, outline, true);
     for (const auto& r : kRectangles) {
-        screen.drawThickBox(cellCentreX(r[0].col), cellCentreY(r[0].row), cellCentreX(r[1].col),
-                            cellCentreY(r[1].row));
+        screen.drawThickBox(cellCentreX(r[0].col), cellCentreY(r[0].row), cellCentreX(r[1].col), cellCentreY(r[1].row));
     }
     screen.drawVLine(doorX, kDoorTop, kDoorBottom);
 }
@@ -141,8 +139,7 @@ void blinkPowerPills(Game& game) {
             game.screen.setColour(s.colours.colBlack);
             for (Corner c : kBlinkOrder) drawPowerPill(game, c.col, c.row);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

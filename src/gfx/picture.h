@@ -42,9 +42,12 @@ public:
         for (size_t r = 0; r < height_; ++r) {
             size_t nl = rest.find('\n');
             std::string_view text = rest.substr(0, nl);
-            f(static_cast<int>(r), firstColumn_ >= text.size() ? std::string_view{} : text.substr(firstColumn_, width_));
-            if (nl == std::string_view::npos) rest = {};
-            else rest.remove_prefix(nl + 1);
+            f(static_cast<int>(r),
+              firstColumn_ >= text.size() ? std::string_view{} : text.substr(firstColumn_, width_));
+            if (nl == std::string_view::npos)
+                rest = {};
+            else
+                rest.remove_prefix(nl + 1);
         }
     }
 

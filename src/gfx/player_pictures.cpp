@@ -144,22 +144,14 @@ struct Placement {
 
 Placement placementOf(PlayerPicture picture) {
     switch (picture) {
-        case PlayerPicture::playerClosed:
-            break;
-        case PlayerPicture::playerRight:
-            return {kPlayerRight, -16, -8, false};
-        case PlayerPicture::playerLeft:
-            return {kPlayerLeft, -8, -8, false};
-        case PlayerPicture::playerDown:
-            return {kPlayerDown, -8, -8, false};
-        case PlayerPicture::playerUp:
-            return {kPlayerUp, -8, -5, false};
-        case PlayerPicture::deathSlump:
-            return {kDeathSlump, -8, 4, true};
-        case PlayerPicture::deathMound:
-            return {kDeathMound, 0, 4, true};
-        case PlayerPicture::deathBurst:
-            return {kDeathBurst, -8, -6, true};
+        case PlayerPicture::playerClosed: break;
+        case PlayerPicture::playerRight: return {kPlayerRight, -16, -8, false};
+        case PlayerPicture::playerLeft: return {kPlayerLeft, -8, -8, false};
+        case PlayerPicture::playerDown: return {kPlayerDown, -8, -8, false};
+        case PlayerPicture::playerUp: return {kPlayerUp, -8, -5, false};
+        case PlayerPicture::deathSlump: return {kDeathSlump, -8, 4, true};
+        case PlayerPicture::deathMound: return {kDeathMound, 0, 4, true};
+        case PlayerPicture::deathBurst: return {kDeathBurst, -8, -6, true};
     }
     return {kPlayerClosed, -8, -8, false};
 }

@@ -3,7 +3,16 @@
 namespace zm {
 struct Game;
 
-enum class PlayerPicture { playerClosed, playerRight, playerLeft, playerDown, playerUp, deathSlump, deathMound, deathBurst };
+enum class PlayerPicture {
+    playerClosed,
+    playerRight,
+    playerLeft,
+    playerDown,
+    playerUp,
+    deathSlump,
+    deathMound,
+    deathBurst
+};
 
 // Draws the picture for the current player at its present position.
 void drawPlayerPicture(Game& game, PlayerPicture picture);

@@ -234,35 +234,23 @@ int levelBand(uint16_t level) {
 
 BonusLook bonusLook(int band) {
     switch (band) {
-        case 1:
-            return {kBonusItem1, &ColourScheme::colLightRed, &ColourScheme::colGreen};
-        case 2:
-            return {kBonusItem2, &ColourScheme::colLightGreen, &ColourScheme::colBrown};
-        case 3:
-            return {kBonusItem3, &ColourScheme::colYellow, &ColourScheme::colBrown};
-        case 4:
-            return {kBonusItem4, &ColourScheme::colGreen, &ColourScheme::colBrown};
-        case 5:
-            return {kBonusItem5, &ColourScheme::colMagenta, &ColourScheme::colBrown};
-        case 6:
-            return {kBonusItem6, &ColourScheme::colLightRed, &ColourScheme::colGreen};
-        default:
-            return {kBonusItem7, &ColourScheme::colMagenta, &ColourScheme::colBrown};
+        case 1: return {kBonusItem1, &ColourScheme::colLightRed, &ColourScheme::colGreen};
+        case 2: return {kBonusItem2, &ColourScheme::colLightGreen, &ColourScheme::colBrown};
+        case 3: return {kBonusItem3, &ColourScheme::colYellow, &ColourScheme::colBrown};
+        case 4: return {kBonusItem4, &ColourScheme::colGreen, &ColourScheme::colBrown};
+        case 5: return {kBonusItem5, &ColourScheme::colMagenta, &ColourScheme::colBrown};
+        case 6: return {kBonusItem6, &ColourScheme::colLightRed, &ColourScheme::colGreen};
+        default: return {kBonusItem7, &ColourScheme::colMagenta, &ColourScheme::colBrown};
     }
 }
 
 int ghostPointsIndex(uint8_t value) {
     switch (value) {
-        case 2:
-            return 0;
-        case 4:
-            return 1;
-        case 8:
-            return 2;
-        case 16:
-            return 3;
-        default:
-            return -1;
+        case 2: return 0;
+        case 4: return 1;
+        case 8: return 2;
+        case 16: return 3;
+        default: return -1;
     }
 }
 

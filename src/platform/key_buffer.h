@@ -17,11 +17,18 @@ public:
     bool keyWaiting() const { return pendingCode_ != 0 || count_ > 0; }
     // Precondition: keyWaiting().
     uint8_t read();
-    void clear() { count_ = 0; head_ = 0; pendingCode_ = 0; }
+    void clear() {
+        count_ = 0;
+        head_ = 0;
+        pendingCode_ = 0;
+    }
     int size() const { return count_; }
 
 private:
-    struct Key { uint8_t ch; uint8_t code; };
+    struct Key {
+        uint8_t ch;
+        uint8_t code;
+    };
     bool push(Key key);
 
     std::array<Key, kCapacity> keys_{};

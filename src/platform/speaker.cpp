@@ -119,9 +119,7 @@ void SpeakerSynth::silenceTone() {
     tone_.on = false;
 }
 
-void SpeakerSynth::updateLevel() {
-    level_ = amplitude_ * tone_.level() + amplitude_ * kBellShare * bell_.level();
-}
+void SpeakerSynth::updateLevel() { level_ = amplitude_ * tone_.level() + amplitude_ * kBellShare * bell_.level(); }
 
 void SpeakerSynth::ringBell() {
     if (!bell_.on) {

@@ -26,7 +26,10 @@ public:
     void write(std::string_view bytes);
     // End the line: the cursor goes to column 1 of the next row.
     void writeLine();
-    void writeLine(std::string_view bytes) { write(bytes); writeLine(); }
+    void writeLine(std::string_view bytes) {
+        write(bytes);
+        writeLine();
+    }
     // A whole number right-aligned in a field of the given width (wider numbers take the room they need).
     void writeNumber(long long value, int width);
 

@@ -47,7 +47,8 @@ void saveHighScore(Game& game, const std::string& enteredName, int tablePosition
     if (!opened) {
         // Only a missing file is created. One that is there but cannot be opened for writing
         // cannot be created either, and is left exactly as it is.
-        if (reader.openError() != ENOENT) platform.fatalError(reader.openError(), "cannot create " + game.highScoreFile);
+        if (reader.openError() != ENOENT)
+            platform.fatalError(reader.openError(), "cannot create " + game.highScoreFile);
         writer.create();
     }
 

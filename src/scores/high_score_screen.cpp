@@ -21,8 +21,7 @@ constexpr const char* kRowIndent = "                 ";
 constexpr const char* kStoredNameLead = ". ";
 constexpr const char* kAfterStoredName = "               ";
 // ". " then the shaded name field of ten light-shade blocks, then 15 spaces.
-constexpr const char* kPlayerFieldLiteral =
-    ". \xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0               ";
+constexpr const char* kPlayerFieldLiteral = ". \xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0               ";
 constexpr const char* kCongratulationsLead = "         Congratulations Player ";
 constexpr const char* kCongratulationsTail = " that Score is in the top-ten";
 constexpr const char* kPleaseEnter = "                           Please enter your name.";
@@ -39,8 +38,8 @@ class TableScreen {
 public:
     explicit TableScreen(Game& game) : game_(game), text_(game.platform.text()) {
         const auto& players = game.state.players;
-        placingOrder_ = players[1].score >= players[2].score ? std::array<uint8_t, 2>{1, 2}
-                                                             : std::array<uint8_t, 2>{2, 1};
+        placingOrder_ =
+            players[1].score >= players[2].score ? std::array<uint8_t, 2>{1, 2} : std::array<uint8_t, 2>{2, 1};
     }
 
     void show() {
@@ -118,9 +117,9 @@ private:
             text_.writeNumber(s.currentPlayer, 0);
             text_.writeLine(kCongratulationsTail);
             text_.writeLine(kPleaseEnter);
-            std::string enteredName = editLine(game_.platform, kMaxNameLength, kNameColumn,
-                                               static_cast<uint8_t>(position + kFirstTableRow - 1), kEnterKey,
-                                               kLightShade);
+            std::string enteredName =
+                editLine(game_.platform, kMaxNameLength, kNameColumn,
+                         static_cast<uint8_t>(position + kFirstTableRow - 1), kEnterKey, kLightShade);
             if (!enteredName.empty()) saveHighScore(game_, enteredName, position);
         }
     }

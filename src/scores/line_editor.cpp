@@ -24,7 +24,11 @@ constexpr int kCapacity = 10;
 class LineEditor {
 public:
     LineEditor(Platform& platform, int maxLength, int column, int row, uint8_t fill)
-        : text_(platform.text()), maxLength_(std::clamp(maxLength, 0, kCapacity)), column_(column), row_(row), fill_(fill) {
+        : text_(platform.text()),
+          maxLength_(std::clamp(maxLength, 0, kCapacity)),
+          column_(column),
+          row_(row),
+          fill_(fill) {
         moveCursor();
     }
 
@@ -121,17 +125,19 @@ private:
 
 }  // namespace
 
-std::string editLine(Platform& platform, int16_t maxLength, uint8_t column, uint8_t row, uint8_t endKey,
-                     uint8_t fill) {
+std::string editLine(Platform& platform, int16_t maxLength, uint8_t column, uint8_t row, uint8_t endKey, uint8_t fill) {
     LineEditor editor(platform, maxLength, column, row, fill);
     uint8_t code = 0;
     do {
         code = platform.readKey();
         if (code == kExtendedKey) {
             code = platform.readKey();
-            if (code == kLeftArrow) editor.cursorLeft();
-            else if (code == kRightArrow) editor.cursorRight();
-            else if (code == kDeleteKey) editor.deleteAtCursor();
+            if (code == kLeftArrow)
+                editor.cursorLeft();
+            else if (code == kRightArrow)
+                editor.cursorRight();
+            else if (code == kDeleteKey)
+                editor.deleteAtCursor();
         } else if (code == kBackspace) {
             editor.deleteBeforeCursor();
         } else if (code >= kFirstPrintable && code <= kLastPrintable) {

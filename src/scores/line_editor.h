@@ -10,7 +10,6 @@ namespace zm {
 class Platform;
 
 // maxLength 1..10. Returns the text (code page 437 bytes) when the end key is read.
-std::string editLine(Platform& platform, int16_t maxLength, uint8_t column, uint8_t row, uint8_t endKey,
-                     uint8_t fill);
+std::string editLine(Platform& platform, int16_t maxLength, uint8_t column, uint8_t row, uint8_t endKey, uint8_t fill);
 
 }  // namespace zm

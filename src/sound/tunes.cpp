@@ -28,9 +28,17 @@ struct TimedNote {
 };
 
 constexpr std::array<TimedNote, 11> kGameOverNotes = {{
-    {29, Length::longNote},   {29, Length::middleNote}, {29, Length::shortNote}, {29, Length::longNote},
-    {32, Length::middleNote}, {31, Length::shortNote},  {31, Length::middleNote}, {29, Length::shortNote},
-    {29, Length::middleNote}, {28, Length::shortNote},  {29, Length::longNote},
+    {29, Length::longNote},
+    {29, Length::middleNote},
+    {29, Length::shortNote},
+    {29, Length::longNote},
+    {32, Length::middleNote},
+    {31, Length::shortNote},
+    {31, Length::middleNote},
+    {29, Length::shortNote},
+    {29, Length::middleNote},
+    {28, Length::shortNote},
+    {29, Length::longNote},
 }};
 
 // A rest asks for a 0 Hz tone, which the speaker ignores: it stays off for the whole slot.

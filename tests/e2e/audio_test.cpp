@@ -1,9 +1,5 @@
 // The speaker as it really comes out of the audio device: SDL's disk driver writes every sample
 // the device plays to a file, and the level-start tune is found in it note by note.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -11,16 +7,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
+#include <signal.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
+#include "e2e/run_binary.h"
+#include "e2e/x_session.h"  // last, for Xlib's macros
 #include "game/game.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/speaker.h"
-#include "e2e/run_binary.h"
 #include "sound/tunes.h"
-#include "e2e/x_session.h"  // last, for Xlib's macros
 
 namespace zm {
 
@@ -166,8 +165,7 @@ TEST(RecordedAudio, TheRealWindowPlaysTheLevelStartTune) {
 }
 
 TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("zm-audio-" + std::to_string(::getpid()) + ".raw");
+    const auto file = std::filesystem::temp_directory_path() / ("zm-audio-" + std::to_string(::getpid()) + ".raw");
     AudioFormat format;
     {
         DiskAudio driver(file);
@@ -208,8 +206,7 @@ TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
 }
 
 TEST(RecordedAudio, TheBellIsATenthOfASecondAtEightHundredHertz) {
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("zm-bell-" + std::to_string(::getpid()) + ".raw");
+    const auto file = std::filesystem::temp_directory_path() / ("zm-bell-" + std::to_string(::getpid()) + ".raw");
     AudioFormat format;
     {
         DiskAudio driver(file);

@@ -1,7 +1,6 @@
 // The outside contracts of the program: its options, bad scripts, and the dumps and logs of a
 // headless run.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "e2e/run_binary.h"

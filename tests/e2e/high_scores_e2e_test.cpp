@@ -1,13 +1,12 @@
 // The high-score file across real runs of the program: a headless game in which nobody scores,
 // the names typed on the table screen, and what is in "Zorblem.His" afterwards.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -31,7 +30,9 @@ std::string record(const std::string& name, char scoreLow) {
 std::string scriptWithNames(const std::string& nameKeys) {
     return "0 keys c\n"
            "10 keys <space>\n"
-           "1000000000 keys " + nameKeys + "\n"
+           "1000000000 keys " +
+           nameKeys +
+           "\n"
            "1000000001 text table.txt\n"
            "1000000002 keys q\n";
 }
@@ -48,7 +49,8 @@ protected:
     // Runs the program in the test's directory; returns its exit status.
     int run(const std::string& script) {
         writeAll(dir_ / "run.script", script);
-        std::string command = "cd '" + dir_.string() + "' && '" ZM_BINARY "' --headless --script run.script 2> stderr.txt";
+        std::string command =
+            "cd '" + dir_.string() + "' && '" ZM_BINARY "' --headless --script run.script 2> stderr.txt";
         int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -73,13 +75,16 @@ TEST_F(HighScoresRun, FirstRunCreatesTheFileAndTheNextRunAddsBelowEqualScores) {
     ASSERT_EQ(run(scriptWithNames("Cy<enter><enter>")), 0);
     EXPECT_EQ(scoreFile(), record("Ann", 0) + record("B\x82", 0) + record("Cy", 0));
     EXPECT_EQ(tableLine(7), "                  3. Cy                                0");
-    EXPECT_EQ(tableLine(8), "                  4. \u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591"
-                            "                        0");
+    EXPECT_EQ(tableLine(8),
+              "                  4. \u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591\u2591"
+              "                        0");
     EXPECT_EQ(tableLine(22), "Press Space to Play or Q to Quit");
 }
 
 TEST_F(HighScoresRun, FileCutShortStopsTheProgramWithError100AndIsKept) {
-    std::string broken = record("Ann", 5) + "\x0a" "Bo";
+    std::string broken = record("Ann", 5) +
+                         "\x0a"
+                         "Bo";
     writeAll(dir_ / "Zorblem.His", broken);
     EXPECT_EQ(run(scriptWithNames("x<enter>y<enter>")), 100);
     EXPECT_EQ(scoreFile(), broken);

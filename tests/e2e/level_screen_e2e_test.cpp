@@ -2,7 +2,6 @@
 // were checked pixel by pixel when they were made (tests/fixtures/screens), in colour and mono
 // play, while READY!! shows and right after it goes.
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "e2e/run_binary.h"
@@ -18,7 +17,9 @@ RgbImage load(const std::string& path) {
     return image;
 }
 
-const uint8_t* pixel(const RgbImage& image, int x, int y) { return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3]; }
+const uint8_t* pixel(const RgbImage& image, int x, int y) {
+    return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3];
+}
 
 int differingPixels(const RgbImage& a, const RgbImage& b, int& firstX, int& firstY) {
     int count = 0;
@@ -48,16 +49,17 @@ TEST_P(LevelScreen, IsTheCheckedScreenBeforeAndAfterReady) {
     ASSERT_EQ(run.status, 0) << run.err;
     for (const char* moment : {"ready", "started"}) {
         RgbImage shown = load((run.dir / (std::string(moment) + ".png")).string());
-        RgbImage expected = load(std::string(ZM_FIXTURES) + "/screens/level1_" + GetParam().name + "_" + moment + ".png");
+        RgbImage expected =
+            load(std::string(ZM_FIXTURES) + "/screens/level1_" + GetParam().name + "_" + moment + ".png");
         ASSERT_EQ(shown.width, 640);
         ASSERT_EQ(shown.height, 350);
         int x = -1, y = -1;
-        EXPECT_EQ(differingPixels(shown, expected, x, y), 0) << moment << ": first difference at (" << x << ", " << y << ")";
+        EXPECT_EQ(differingPixels(shown, expected, x, y), 0)
+            << moment << ": first difference at (" << x << ", " << y << ")";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ColourAndMono, LevelScreen,
-                         ::testing::Values(Play{"c", "colour"}, Play{"m", "mono"}),
+INSTANTIATE_TEST_SUITE_P(ColourAndMono, LevelScreen, ::testing::Values(Play{"c", "colour"}, Play{"m", "mono"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Independently of the fixtures: READY!! goes with the whole band x 208..335, y 279..297, and
@@ -69,7 +71,8 @@ TEST(LevelScreen, OnlyRow23sDotsComeBackWhereReadyStood) {
         for (int x = 208; x <= 335; ++x) {
             const int dx = (x - 4) % 16 <= 8 ? (x - 4) % 16 : (x - 4) % 16 - 16;  // from the nearest centre column
             const int dy = y - 288;
-            const bool inDot = dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2 && !((dy == -2 || dy == 2) && (dx == -2 || dx == 2));
+            const bool inDot =
+                dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2 && !((dy == -2 || dy == 2) && (dx == -2 || dx == 2));
             const bool lit = !std::equal(pixel(started, x, y), pixel(started, x, y) + 3, "\0\0\0");
             EXPECT_EQ(lit, inDot) << "(" << x << ", " << y << ")";
             if (lit) {

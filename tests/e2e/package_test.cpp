@@ -1,9 +1,8 @@
 // The Debian package: built by CPack from this build, unpacked into a scratch root, and the
 // program started from there; the desktop entry, icon and man page where desktops and man look.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "e2e/run_binary.h"
@@ -52,12 +51,15 @@ TEST(Package, InstallsAProgramThatRunsWithItsDesktopEntryIconAndManPage) {
     EXPECT_NE(fields.text.find("Package: zorblemunk\n"), std::string::npos) << fields.text;
     EXPECT_NE(fields.text.find("Version: 1.0.0"), std::string::npos) << fields.text;
     EXPECT_NE(fields.text.find("Section: games"), std::string::npos) << fields.text;
-    EXPECT_NE(fields.text.find("libsdl2-2.0-0"), std::string::npos) << "the window library is a dependency:\n" << fields.text;
+    EXPECT_NE(fields.text.find("libsdl2-2.0-0"), std::string::npos) << "the window library is a dependency:\n"
+                                                                    << fields.text;
 
     const Output contents = shell("dpkg-deb -c " + quoted(deb));
-    for (const char* path : {"./usr/bin/zorblemunk", "./usr/share/applications/zorblemunk.desktop",
-                             "./usr/share/icons/hicolor/96x96/apps/zorblemunk.png", "./usr/share/man/man6/zorblemunk.6.gz"}) {
-        EXPECT_NE(contents.text.find(std::string(path) + "\n"), std::string::npos) << path << " is missing:\n" << contents.text;
+    for (const char* path :
+         {"./usr/bin/zorblemunk", "./usr/share/applications/zorblemunk.desktop",
+          "./usr/share/icons/hicolor/96x96/apps/zorblemunk.png", "./usr/share/man/man6/zorblemunk.6.gz"}) {
+        EXPECT_NE(contents.text.find(std::string(path) + "\n"), std::string::npos) << path << " is missing:\n"
+                                                                                   << contents.text;
     }
 
     const fs::path root = scratch.path() / "root";
@@ -68,8 +70,8 @@ TEST(Package, InstallsAProgramThatRunsWithItsDesktopEntryIconAndManPage) {
     EXPECT_EQ(version.text, "zorblemunk 1.0.0\n");
 
     const std::string desktop = readFile(root / "usr/share/applications/zorblemunk.desktop");
-    for (const char* line : {"[Desktop Entry]\n", "Type=Application\n", "Exec=zorblemunk\n", "Icon=zorblemunk\n",
-                             "Terminal=false\n"}) {
+    for (const char* line :
+         {"[Desktop Entry]\n", "Type=Application\n", "Exec=zorblemunk\n", "Icon=zorblemunk\n", "Terminal=false\n"}) {
         EXPECT_NE(desktop.find(line), std::string::npos) << line << "missing in\n" << desktop;
     }
     const std::string icon = readFile(root / "usr/share/icons/hicolor/96x96/apps/zorblemunk.png");
@@ -79,7 +81,8 @@ TEST(Package, InstallsAProgramThatRunsWithItsDesktopEntryIconAndManPage) {
     EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\0\x60\0\0\0\x60", 8));
 
     if (haveTool("groff")) {
-        Output man = shell("zcat " + quoted(root / "usr/share/man/man6/zorblemunk.6.gz") + " | groff -man -Tutf8 -ww -z");
+        Output man =
+            shell("zcat " + quoted(root / "usr/share/man/man6/zorblemunk.6.gz") + " | groff -man -Tutf8 -ww -z");
         EXPECT_EQ(man.status, 0) << man.text;
         EXPECT_EQ(man.text, "") << "the man page's warnings";
     }

@@ -2,12 +2,11 @@
 // replayed headless and in the window, and every dump of the replays is the window's, byte for
 // byte. A closed window ends the recording so that the replay quits there too; a key ends a
 // replay in the window.
-#include <gtest/gtest.h>
-#include <signal.h>
-
 #include <chrono>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <optional>
+#include <signal.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,8 +28,8 @@ constexpr const char* kDumps =
     "5000@1 state between_polls.json\n"
     "6500 state late.json\n"
     "6500 shot late.png\n";
-const std::vector<std::string> kDumpFiles = {"title.txt", "start.png", "start.json", "between_polls.json", "late.json",
-                                             "late.png"};
+const std::vector<std::string> kDumpFiles = {"title.txt",          "start.png", "start.json",
+                                             "between_polls.json", "late.json", "late.png"};
 
 class ReplayTest : public ::testing::Test {
 protected:
@@ -68,7 +67,8 @@ protected:
     static void expectSameDumps(const RunFolder& expected, const RunFolder& actual, const std::string& what) {
         for (const std::string& name : kDumpFiles) {
             ASSERT_TRUE(fs::exists(actual.path() / name)) << what << " did not write " << name;
-            EXPECT_TRUE(readFile(expected.path() / name) == readFile(actual.path() / name)) << what << ": " << name << " differs";
+            EXPECT_TRUE(readFile(expected.path() / name) == readFile(actual.path() / name))
+                << what << ": " << name << " differs";
         }
     }
 

@@ -1,15 +1,14 @@
 #pragma once
 // Runs the real program headless on a script, in a fresh folder of its own as the current
 // directory, and hands back its exit status, what it said on stderr and the files it wrote.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zm::e2e {

@@ -2,26 +2,25 @@
 // player 1's name entry and during player 2's (after player 1's save). Each must quit cleanly
 // with status 0 and leave the high-score file whole: the table as it was before the save that
 // did not happen, byte for byte, and nothing beside it.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
+#include <signal.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "e2e/x_session.h"  // last, for Xlib's macros
 #include "platform/font_8x14.h"
 #include "platform/frame_renderer.h"
 #include "platform/sdl/png_reader.h"
 #include "scores/high_score_entry.h"
-#include "e2e/x_session.h"  // last, for Xlib's macros
 
 namespace zm {
 namespace {
@@ -105,8 +104,11 @@ protected:
             uint8_t glyph[14] = {};
             for (int line = 0; line < 14; ++line) {
                 for (int x = 0; x < 8; ++x) {
-                    size_t p = (static_cast<size_t>((row - 1) * 14 + line) * 640 + static_cast<size_t>((column - 1) * 8 + x)) * 3;
-                    if (image.rgb[p] | image.rgb[p + 1] | image.rgb[p + 2]) glyph[line] |= static_cast<uint8_t>(0x80 >> x);
+                    size_t p =
+                        (static_cast<size_t>((row - 1) * 14 + line) * 640 + static_cast<size_t>((column - 1) * 8 + x)) *
+                        3;
+                    if (image.rgb[p] | image.rgb[p + 1] | image.rgb[p + 2])
+                        glyph[line] |= static_cast<uint8_t>(0x80 >> x);
                 }
             }
             char shown = '?';
@@ -120,7 +122,9 @@ protected:
     size_t shots() {
         std::string log = readFile(dir_ / "game.log");
         size_t n = 0;
-        for (size_t at = log.find("screenshot saved as "); at != std::string::npos; at = log.find("screenshot saved as ", at + 1)) ++n;
+        for (size_t at = log.find("screenshot saved as "); at != std::string::npos;
+             at = log.find("screenshot saved as ", at + 1))
+            ++n;
         return n;
     }
     bool waitForRow(int row, const std::string& text, std::chrono::seconds timeout) {

@@ -1,6 +1,5 @@
 // Whole games played headless from Space to GAME OVER and on to the table and the prompt.
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -32,12 +31,22 @@ TEST(WholeGame, StandingPlayersLoseAllSixLivesThenBothEnterTheTable) {
         EXPECT_EQ(player["lives"], 0);
         EXPECT_EQ(player["score"], 0);
     }
-    EXPECT_EQ(run.textRow("table.txt", 5), "                  1. ░░░░░░░░░░                        0                        ");
-    EXPECT_EQ(run.textRow("table.txt", 6), "                  2. ░░░░░░░░░░                        0                        ");
-    EXPECT_EQ(run.textRow("prompt.txt", 5), "                  1. Ann                               0                        ");
-    EXPECT_EQ(run.textRow("prompt.txt", 6), "                  2. Bob                               0                        ");
+    EXPECT_EQ(run.textRow("table.txt", 5),
+              "                  1. ░░░░░░░░░░                        0                        ");
+    EXPECT_EQ(run.textRow("table.txt", 6),
+              "                  2. ░░░░░░░░░░                        0                        ");
+    EXPECT_EQ(run.textRow("prompt.txt", 5),
+              "                  1. Ann                               0                        ");
+    EXPECT_EQ(run.textRow("prompt.txt", 6),
+              "                  2. Bob                               0                        ");
     EXPECT_EQ(run.textRow("prompt.txt", 22).substr(0, 32), "Press Space to Play or Q to Quit");
-    EXPECT_EQ(run.file("Zorblem.His"), std::string("\x0a" "Ann       " "\0\0\0\0" "\x0a" "Bob       " "\0\0\0\0", 30));
+    EXPECT_EQ(run.file("Zorblem.His"), std::string("\x0a"
+                                                   "Ann       "
+                                                   "\0\0\0\0"
+                                                   "\x0a"
+                                                   "Bob       "
+                                                   "\0\0\0\0",
+                                                   30));
 }
 
 // Player 1 runs up column 29, along row 5, up column 33 and back along row 2 to the power pill

@@ -1,23 +1,22 @@
 // The real program in its real window, in a virtual X server: keys typed with xdotool, the
 // picture checked in F12 screenshots and in the window itself.
-#include <gtest/gtest.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <set>
+#include <signal.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "e2e/run_binary.h"
+#include "e2e/x_session.h"  // last, for Xlib's macros
 #include "platform/font_8x14.h"
 #include "platform/frame_renderer.h"
 #include "platform/sdl/png_reader.h"
-#include "e2e/x_session.h"  // last, for Xlib's macros
 
 namespace zm {
 namespace {
@@ -31,7 +30,8 @@ using e2e::XSession;
 
 uint32_t packed(const RgbImage& image, int x, int y) {
     size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
-    return static_cast<uint32_t>(image.rgb[at]) << 16 | static_cast<uint32_t>(image.rgb[at + 1]) << 8 | image.rgb[at + 2];
+    return static_cast<uint32_t>(image.rgb[at]) << 16 | static_cast<uint32_t>(image.rgb[at + 1]) << 8 |
+           image.rgb[at + 2];
 }
 
 uint32_t packed(const Rgb& c) { return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b; }
@@ -42,7 +42,8 @@ std::optional<uint8_t> characterAt(const RgbImage& image, int column, int row) {
     for (int line = 0; line < 14; ++line) {
         rows[line] = 0;
         for (int x = 0; x < 8; ++x) {
-            if (packed(image, (column - 1) * 8 + x, (row - 1) * 14 + line) != 0) rows[line] |= static_cast<uint8_t>(0x80 >> x);
+            if (packed(image, (column - 1) * 8 + x, (row - 1) * 14 + line) != 0)
+                rows[line] |= static_cast<uint8_t>(0x80 >> x);
         }
     }
     for (int ch = 32; ch < 128; ++ch) {
@@ -109,7 +110,8 @@ protected:
     RgbImage screenshot() {
         size_t before = countOf(log(), "screenshot saved as ");
         key("F12");
-        for (int i = 0; i < 500 && countOf(log(), "screenshot saved as ") == before; ++i) std::this_thread::sleep_for(20ms);
+        for (int i = 0; i < 500 && countOf(log(), "screenshot saved as ") == before; ++i)
+            std::this_thread::sleep_for(20ms);
         std::string text = log();
         size_t at = text.rfind("screenshot saved as ");
         RgbImage image;
@@ -205,7 +207,9 @@ TEST_F(WindowTest, TitleThenPlayThenQuitShowsTheScreensAndEndsWithStatusZero) {
 
 TEST_F(WindowTest, KeysReachTheGameAsThePcDeliveredThemAndWindowKeysNever) {
     startGame();
-    for (const char* k : {"x", "eacute", "KP_Up", "Left", "F1", "Delete", "Return", "BackSpace", "Escape", "ctrl+a", "F12"}) key(k);
+    for (const char* k :
+         {"x", "eacute", "KP_Up", "Left", "F1", "Delete", "Return", "BackSpace", "Escape", "ctrl+a", "F12"})
+        key(k);
     // Full screen and back (without a window manager the virtual server keeps the size).
     key("alt+Return");
     key("F11");
@@ -214,8 +218,8 @@ TEST_F(WindowTest, KeysReachTheGameAsThePcDeliveredThemAndWindowKeysNever) {
     std::optional<int> status = game_->wait(20s);
     ASSERT_TRUE(status.has_value()) << "the program did not end on Q";
     EXPECT_EQ(*status, 0) << log();
-    const std::vector<std::string> expected = {"120", "130", "0+72", "0+75", "0+59", "0+83", "13",
-                                               "8",   "27",  "1",    "99",   "81"};
+    const std::vector<std::string> expected = {"120", "130", "0+72", "0+75", "0+59", "0+83",
+                                               "13",  "8",   "27",   "1",    "99",   "81"};
     EXPECT_EQ(keysSeen(), expected);
     EXPECT_EQ(countOf(log(), "screenshot saved as "), 1u);
 }

@@ -1,9 +1,8 @@
 // Every fuzz target's corpus, run as ordinary tests: the seeds and every finding stay fixed.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <ostream>
 #include <string>

@@ -1,7 +1,8 @@
 // The eaten-ghost points and the bonus item: how long they show, and what their end erases.
+#include "game/bonus.h"
+
 #include <gtest/gtest.h>
 
-#include "game/bonus.h"
 #include "game/play_fixture.h"
 
 namespace zm::testing {

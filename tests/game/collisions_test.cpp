@@ -1,9 +1,9 @@
 // Eating ghosts, the death with its sweeps, and losing a life.
-#include <gtest/gtest.h>
+#include "game/collisions.h"
 
+#include <gtest/gtest.h>
 #include <vector>
 
-#include "game/collisions.h"
 #include "game/ghosts.h"
 #include "game/play_fixture.h"
 #include "gfx/life_icons.h"

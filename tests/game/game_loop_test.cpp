@@ -1,7 +1,6 @@
 #include "game/game_loop.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 #include "gfx/labels.h"
@@ -68,7 +67,7 @@ TEST_F(GameLoop, ExtraLifeExactlyOncePerPlayerWithItsTwoTones) {
         bool life;
     };
     const Case cases[] = {
-        {1, 9990, 10000, true},  {1, 9990, 11590, true},  {2, 0, 250000, true},
+        {1, 9990, 10000, true},   {1, 9990, 11590, true}, {2, 0, 250000, true},
         {1, 10000, 10010, false}, {2, 9980, 9999, false},
     };
     for (const Case& c : cases) {
@@ -185,12 +184,11 @@ TEST_F(LevelEnd, LastDotGivesTheLifeThenFlashesAndStartsLevel2) {
 
     const uint8_t yellow = s.colours.colYellow, green = s.colours.colLightGreen;
     const std::vector<WatchingPlatform::Seen> expected = {
-        {5, 0, 0},                                           // the tick's own wait (not looked at)
-        {50, yellow, 15},      {50, yellow, 15},             // the extra life's tones
-        {5, yellow, 15},                                     // the flash's first wait
-        {500, green, 15},      {500, 0, 0},  {500, yellow, 0}, {500, 0, 0},
-        {500, green, 0},       {500, 0, 0},  {500, green, 0},
-        {3000, 0, 0},                                        // level 2's READY!! pause, no tune (not looked at)
+        {5, 0, 0},                           // the tick's own wait (not looked at)
+        {50, yellow, 15}, {50, yellow, 15},  // the extra life's tones
+        {5, yellow, 15},                     // the flash's first wait
+        {500, green, 15}, {500, 0, 0},      {500, yellow, 0}, {500, 0, 0}, {500, green, 0},
+        {500, 0, 0},      {500, green, 0},  {3000, 0, 0},  // level 2's READY!! pause, no tune (not looked at)
     };
     ASSERT_EQ(platform.seen.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -275,9 +273,9 @@ TEST_F(Collisions, AfterALostLifeTheRestOfTheTestMeetsTheStartPlace) {
     s.players[1].x = 468;
     s.players[1].y = 72;
     ghostAt(1, 468, 72, 0);
-    ghostAt(2, 468, 168, 0);   // waiting at the start place: the player is immune by then
-    ghostAt(3, 468, 168, 1);   // frightened at the start place: still eaten
-    ghostAt(4, 468, 72, 1);    // where the player died: no longer touching
+    ghostAt(2, 468, 168, 0);  // waiting at the start place: the player is immune by then
+    ghostAt(3, 468, 168, 1);  // frightened at the start place: still eaten
+    ghostAt(4, 468, 72, 1);   // where the player died: no longer touching
     checkCollisions(game);
     EXPECT_EQ(s.players[1].lives, 2);
     EXPECT_EQ(s.players[1].y, 168);

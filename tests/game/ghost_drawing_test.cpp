@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
+#include "game/ghost_drawing.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 
-#include "game/ghost_drawing.h"
 #include "game/maze_grid.h"
 #include "gfx/canvas.h"
 #include "gfx/ghost_pictures.h"
@@ -85,7 +85,9 @@ TEST(GhostDrawing, FlashingGhostShowsFiveTicksOfSixteen) {
             EXPECT_TRUE(drawsAs({state, 264, 180, 1, 0, 1}, frightened(264, 180, SkirtFrame::b), tick)) << tick;
         }
         for (int32_t tick : {16 * 3, 16 * 3 + 10}) {
-            EXPECT_TRUE(drawsAs({state, 264, 180, 1, 0, 1}, [](Game&) {}, tick)) << tick;
+            EXPECT_TRUE(drawsAs(
+                {state, 264, 180, 1, 0, 1}, [](Game&) {}, tick))
+                << tick;
         }
     }
 }

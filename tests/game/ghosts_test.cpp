@@ -1,13 +1,13 @@
 // The ghosts: their path out of the house on the first level, the decisions at cell centres,
 // the tunnel, the reversal and the power pill's fright.
-#include <gtest/gtest.h>
+#include "game/ghosts.h"
 
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "game/ghost_drawing.h"
-#include "game/ghosts.h"
 #include "game/play_fixture.h"
 
 namespace zm::testing {
@@ -79,19 +79,36 @@ struct Sighting {
 TEST_F(GhostsTest, FirstLevelGhostsLeaveInOrderAndScatter) {
     startLevel();
     std::vector<Sighting> path = {
-        {2, 1, 324, 189, 0, 1, 10},    {3, 1, 324, 192, 0, 1, 20},   {7, 1, 324, 204, 0, -1, 20},
-        {15, 1, 324, 180, -1, 0, 20},  {46, 1, 200, 180, -1, 0, 20}, {47, 1, 196, 180, -1, 0, 0},
+        {2, 1, 324, 189, 0, 1, 10},
+        {3, 1, 324, 192, 0, 1, 20},
+        {7, 1, 324, 204, 0, -1, 20},
+        {15, 1, 324, 180, -1, 0, 20},
+        {46, 1, 200, 180, -1, 0, 20},
+        {47, 1, 196, 180, -1, 0, 0},
         // Ghost 1 hunts player 2 below: down from the door cell, then the scatter's up-left.
-        {51, 1, 180, 180, 0, 1, 6},    {59, 1, 180, 204, -1, 0, 6},  {71, 1, 132, 204, 0, 1, 6},
-        {87, 1, 132, 252, -1, 0, 6},   {99, 1, 84, 252, 0, -1, 6},
-        {71, 2, 292, 177, 0, 1, 10},   {72, 2, 292, 180, 0, 1, 20},  {76, 2, 292, 192, 0, -1, 20},
-        {80, 2, 292, 180, -1, 0, 20},  {104, 2, 196, 180, -1, 0, 0},
+        {51, 1, 180, 180, 0, 1, 6},
+        {59, 1, 180, 204, -1, 0, 6},
+        {71, 1, 132, 204, 0, 1, 6},
+        {87, 1, 132, 252, -1, 0, 6},
+        {99, 1, 84, 252, 0, -1, 6},
+        {71, 2, 292, 177, 0, 1, 10},
+        {72, 2, 292, 180, 0, 1, 20},
+        {76, 2, 292, 192, 0, -1, 20},
+        {80, 2, 292, 180, -1, 0, 20},
+        {104, 2, 196, 180, -1, 0, 0},
         // Ghost 2 hunts player 1 above: up from the door cell.
         {108, 2, 180, 180, 0, -1, 6},
-        {140, 3, 260, 177, 0, 1, 10},  {141, 3, 260, 180, 0, 1, 20}, {145, 3, 260, 192, 0, -1, 20},
-        {149, 3, 260, 180, -1, 0, 20}, {165, 3, 196, 180, -1, 0, 0}, {169, 3, 180, 180, 0, 1, 6},
-        {210, 4, 228, 156, 0, 1, 10},  {214, 4, 228, 168, 0, 1, 20}, {218, 4, 228, 180, -1, 0, 20},
-        {226, 4, 196, 180, -1, 0, 0},  {230, 4, 180, 180, 0, -1, 6},
+        {140, 3, 260, 177, 0, 1, 10},
+        {141, 3, 260, 180, 0, 1, 20},
+        {145, 3, 260, 192, 0, -1, 20},
+        {149, 3, 260, 180, -1, 0, 20},
+        {165, 3, 196, 180, -1, 0, 0},
+        {169, 3, 180, 180, 0, 1, 6},
+        {210, 4, 228, 156, 0, 1, 10},
+        {214, 4, 228, 168, 0, 1, 20},
+        {218, 4, 228, 180, -1, 0, 20},
+        {226, 4, 196, 180, -1, 0, 0},
+        {230, 4, 180, 180, 0, -1, 6},
     };
     std::stable_sort(path.begin(), path.end(), [](const Sighting& a, const Sighting& b) { return a.tick < b.tick; });
     size_t next = 0;
@@ -203,8 +220,8 @@ TEST_F(GhostsTest, GhostHuntsItsOwnPlayerOrTheOtherWhenThatOneIsOut) {
         {2, 3, 3, 1, 0, -1}, {2, 0, 3, 2, -1, 0}, {4, 3, 3, 1, 0, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "ghost " << c.ghost << " lives " << c.livesOfPlayer1 << "/"
-                                          << c.livesOfPlayer2);
+        SCOPED_TRACE(::testing::Message()
+                     << "ghost " << c.ghost << " lives " << c.livesOfPlayer1 << "/" << c.livesOfPlayer2);
         startLevel();
         s.tickCounter = 300;
         for (uint8_t g = 1; g <= 4; ++g) s.ghosts[g].step = 1;
@@ -302,7 +319,7 @@ TEST_F(GhostsTest, EyesGoHomeThroughTheDoorAndComeOutAgain) {
         if (g.step == 0) stops.push_back({g.x, g.y, g.state, g.dx});
     }
     const std::vector<std::vector<int>> expected = {
-        {180, 180, 13, 1}, {196, 180, 13, 1}, {212, 180, 13, 1}, {228, 180, 13, 1}, {244, 180, 20, 1},
+        {180, 180, 13, 1},  {196, 180, 13, 1},  {212, 180, 13, 1},  {228, 180, 13, 1},  {244, 180, 20, 1},
         {260, 180, 20, -1}, {244, 180, 20, -1}, {228, 180, 20, -1}, {212, 180, 20, -1}, {196, 180, 0, -1},
     };
     ASSERT_EQ(stops.size(), expected.size());
@@ -323,18 +340,18 @@ TEST_F(GhostsTest, ReversalExceptions) {
         int wantDx, wantDy;
     };
     const Case cases[] = {
-        {0, 100, 204, 1, 0, 2, -1, 0},   // between two cells: back the way it came
-        {1, 84, 150, 0, -1, -2, 0, 1},   // frightened ghosts turn too
-        {2, 84, 156, -1, 0, 0, 0, 0},    // on a cell centre: stops there
-        {3, 100, 204, 1, 0, 2, 1, 0},    // eyes never turn
-        {6, 100, 204, 1, 0, 2, 1, 0},    // neither do scattering ghosts
-        {10, 324, 183, 0, 1, 1, 0, 1},   // nor ghosts in the house
-        {20, 260, 180, -1, 0, 1, -1, 0}, // nor leaving ones
-        {13, 212, 180, 1, 0, 1, 1, 0},   // nor eyes going in
-        {0, 192, 180, -1, 0, -1, -1, 0}, // just out of the door
-        {0, 372, 180, 1, 0, 1, 1, 0},    // the ring cell (23, 14) keeps its way
+        {0, 100, 204, 1, 0, 2, -1, 0},    // between two cells: back the way it came
+        {1, 84, 150, 0, -1, -2, 0, 1},    // frightened ghosts turn too
+        {2, 84, 156, -1, 0, 0, 0, 0},     // on a cell centre: stops there
+        {3, 100, 204, 1, 0, 2, 1, 0},     // eyes never turn
+        {6, 100, 204, 1, 0, 2, 1, 0},     // neither do scattering ghosts
+        {10, 324, 183, 0, 1, 1, 0, 1},    // nor ghosts in the house
+        {20, 260, 180, -1, 0, 1, -1, 0},  // nor leaving ones
+        {13, 212, 180, 1, 0, 1, 1, 0},    // nor eyes going in
+        {0, 192, 180, -1, 0, -1, -1, 0},  // just out of the door
+        {0, 372, 180, 1, 0, 1, 1, 0},     // the ring cell (23, 14) keeps its way
         {0, 181, 180, -1, 0, -1, -1, 0},
-        {0, 180, 180, -1, 0, 0, 0, 0},   // the corridor cell in front of the door is not spared
+        {0, 180, 180, -1, 0, 0, 0, 0},  // the corridor cell in front of the door is not spared
         {0, 376, 180, 1, 0, 1, -1, 0},
         {0, 300, 168, 1, 0, 1, -1, 0},
     };

@@ -1,9 +1,8 @@
 #include "game/level_setup.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
+#include <gtest/gtest.h>
 
 #include "play_fixture.h"
 
@@ -18,16 +17,18 @@ TEST_F(LevelSetup, DifficultyByLevelIncludingTheSeededDraws) {
         int32_t steady, flash, scatterEnd;
         std::array<uint8_t, 4> release;
     };
-    const Case cases[] = {
-        {1, 320, 95, 256, {0, 70, 140, 210}},
-        {4, 240, 80, 160, {0, 40, 80, 120}},  // the steady part rises again every third level
-        {8, 80, 60, 32, {0, 0, 0, 0}},
-        {9, 0, 55, 0, {0, 0, 0, 0}},
-        {10, 55, 60, 0, {0, 0, 0, 0}},
-        {11, 11, 57, 0, {0, 0, 0, 0}},
-        {12, 38, 70, 0, {0, 0, 0, 0}},
-        {13, 64, 67, 0, {0, 0, 0, 0}},
-    };
+    const Case
+        cases[] =
+            {
+                {1, 320, 95, 256, {0, 70, 140, 210}},
+                {4, 240, 80, 160, {0, 40, 80, 120}},  // the steady part rises again every third level
+                {8, 80, 60, 32, {0, 0, 0, 0}},
+                {9, 0, 55, 0, {0, 0, 0, 0}},
+                {10, 55, 60, 0, {0, 0, 0, 0}},
+                {11, 11, 57, 0, {0, 0, 0, 0}},
+                {12, 38, 70, 0, {0, 0, 0, 0}},
+                {13, 64, 67, 0, {0, 0, 0, 0}},
+            };
     for (const Case& c : cases) {
         s.randSeed = 0xDEADBEEF;  // whatever the last level left
         startLevel(static_cast<uint16_t>(c.level - 1));
@@ -101,8 +102,8 @@ TEST_F(LevelSetup, StartTuneOnlyWhenBothScoresAreZeroAndSoundIsOn) {
         bool soundOn;
         bool tune;
     };
-    for (const Case& c : {Case{0, 0, true, true}, Case{0, 10, true, false}, Case{10, 0, true, false},
-                          Case{0, 0, false, false}}) {
+    for (const Case& c :
+         {Case{0, 0, true, true}, Case{0, 10, true, false}, Case{10, 0, true, false}, Case{0, 0, false, false}}) {
         s.players[1].score = c.score1;
         s.players[2].score = c.score2;
         s.soundOn = c.soundOn;

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "game/maze_grid.h"
 
+#include <gtest/gtest.h>
 #include <string>
 
 #include "game/game.h"
-#include "game/maze_grid.h"
 #include "support/fake_platform.h"
 
 namespace zm::testing {
@@ -33,17 +33,10 @@ std::string rowText(const MazeGrid& grid, int row) {
     std::string s;
     for (int col = 0; col < kGridColumns; ++col) {
         switch (grid.at(col, row)) {
-            case cellWall:
-                s += '#';
-                break;
-            case cellDot:
-                s += isPillCell(col, row) ? 'O' : '.';
-                break;
-            case cellOpen:
-                s += '_';
-                break;
-            default:
-                s += '?';
+            case cellWall: s += '#'; break;
+            case cellDot: s += isPillCell(col, row) ? 'O' : '.'; break;
+            case cellOpen: s += '_'; break;
+            default: s += '?';
         }
     }
     return s;
@@ -94,7 +87,7 @@ TEST(MazeGrid, InitFixesWallsAndOpenCellsWithoutDots) {
     EXPECT_EQ(rowText(grid, -1), kLevelStartGrid[0]);
     EXPECT_EQ(rowText(grid, 29), kLevelStartGrid[30]);
     EXPECT_EQ(grid.at(17, 0), cellOpen);
-    EXPECT_EQ(grid.at(17, 5), cellOpen);  // crossed by the dot corridor only once dots are laid
+    EXPECT_EQ(grid.at(17, 5), cellOpen);   // crossed by the dot corridor only once dots are laid
     EXPECT_EQ(grid.at(12, 14), cellWall);  // the door
     EXPECT_EQ(grid.at(29, 14), cellWall);  // the start column opens with the first dots
     EXPECT_EQ(grid.at(1, 1), cellWall);

@@ -1,7 +1,6 @@
 #pragma once
 // A colour game on the real maze, at the start of a fresh game, on a test platform.
 #include <gtest/gtest.h>
-
 #include <vector>
 
 #include "game/game.h"

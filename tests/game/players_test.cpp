@@ -272,8 +272,8 @@ TEST_F(Players, BonusSweepTakesNoTimeWithSoundOff) {
 }
 
 TEST_F(Players, BonusValueByLevel) {
-    const std::pair<uint16_t, int32_t> cases[] = {{1, 200},   {2, 500},   {3, 500},   {4, 700},  {5, 700},
-                                                  {6, 1000},  {7, 1000},  {8, 1500},  {9, 1500}, {10, 2000},
+    const std::pair<uint16_t, int32_t> cases[] = {{1, 200},   {2, 500},   {3, 500},     {4, 700},  {5, 700},
+                                                  {6, 1000},  {7, 1000},  {8, 1500},    {9, 1500}, {10, 2000},
                                                   {11, 2000}, {12, 2500}, {65535, 2500}};
     for (auto [level, points] : cases) EXPECT_EQ(bonusValue(level), points) << "level " << level;
 }
@@ -286,8 +286,8 @@ TEST_F(Players, BonusItemAppearsAtThe150thAnd230thDot) {
         bool visibleAfter;
         uint16_t timerAfter;
     };
-    for (const Case& c : {Case{149, false, 252, true, 0}, Case{229, true, 300, true, 0},
-                          Case{150, true, 77, true, 77}, Case{228, false, 500, false, 500}}) {
+    for (const Case& c : {Case{149, false, 252, true, 0}, Case{229, true, 300, true, 0}, Case{150, true, 77, true, 77},
+                          Case{228, false, 500, false, 500}}) {
         s.dotsEaten = c.eatenBefore;
         s.bonusVisible = c.visibleBefore;
         s.bonusTimer = c.timerBefore;

@@ -1,7 +1,6 @@
 #include "game/state_dump.h"
 
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "game/game_state.h"
@@ -46,7 +45,7 @@ TEST(StateDump, GridRowsStartAtRowMinusOneAndMarkPillCells) {
     GameState s;  // all walls
     s.grid.at(0, -1) = cellOpen;
     s.grid.at(37, -1) = cellDot;
-    s.grid.at(3, 1) = cellDot;    // a power-pill cell holding its pill
+    s.grid.at(3, 1) = cellDot;     // a power-pill cell holding its pill
     s.grid.at(29, 27) = cellOpen;  // a power-pill cell eaten
     s.grid.at(4, 1) = cellDot;
     const auto j = stateToJson(s);

@@ -1,11 +1,10 @@
 #pragma once
 // A game on the fake platform whose screen starts in a colour the game never paints, so that
 // every pixel a drawing touched can be seen, and an expected screen built pixel by pixel.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
 #include <sstream>

@@ -1,7 +1,8 @@
+#include "gfx/ghost_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "gfx/ghost_pictures.h"
 
 namespace zm::testing {
 namespace {

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
+#include "gfx/labels.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "gfx/labels.h"
 
 namespace zm::testing {
 namespace {
@@ -88,7 +88,8 @@ TEST(Labels, LevelNumberAlwaysShowsFourDigitsUnderPage) {
         uint16_t level;
         std::initializer_list<int> digits;
     };
-    for (const auto& k : {Case{1, {0, 0, 0, 1}}, Case{12, {0, 0, 1, 2}}, Case{10000, {0, 0, 0, 0}}, Case{65535, {5, 5, 3, 5}}}) {
+    for (const auto& k :
+         {Case{1, {0, 0, 0, 1}}, Case{12, {0, 0, 1, 2}}, Case{10000, {0, 0, 0, 0}}, Case{65535, {5, 5, 3, 5}}}) {
         Canvas c;
         drawLevelNumber(c.game, k.level);
         EXPECT_TRUE(sameScreen(c.fb(), digitsAt(k.digits, 42, 82))) << k.level;

@@ -1,8 +1,7 @@
 // A whole level-start screen, drawn the way level set-up draws it, plus a few figures in play.
 // With ZM_GFX_PNG set to a path the screen is also saved there as a PNG, for a look by eye.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "canvas.h"

@@ -1,7 +1,8 @@
+#include "gfx/life_icons.h"
+
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "gfx/life_icons.h"
 
 namespace zm::testing {
 namespace {

@@ -1,8 +1,9 @@
+#include "gfx/maze_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include "canvas.h"
 #include "game/maze_grid.h"
-#include "gfx/maze_drawing.h"
 
 namespace zm::testing {
 namespace {
@@ -155,7 +156,8 @@ TEST(MazeDrawing, PillsBlinkOnUneatenCellsAndBlankAllFourPlaces) {
 
     c.game.state.tickCounter = 16 * 8;
     blinkPowerPills(c.game);
-    for (auto [x, y] : {std::pair{52, 24}, {468, 24}, {52, 336}, {468, 336}}) want.art(x - 5, y - 4, kPillArt, {{'#', 0}});
+    for (auto [x, y] : {std::pair{52, 24}, {468, 24}, {52, 336}, {468, 336}})
+        want.art(x - 5, y - 4, kPillArt, {{'#', 0}});
     EXPECT_TRUE(sameScreen(c.fb(), want));
 }
 

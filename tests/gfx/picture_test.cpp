@@ -1,7 +1,8 @@
+#include "gfx/picture.h"
+
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "gfx/picture.h"
 
 namespace zm::testing {
 namespace {

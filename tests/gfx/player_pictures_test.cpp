@@ -1,7 +1,8 @@
+#include "gfx/player_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "gfx/player_pictures.h"
 
 namespace zm::testing {
 namespace {

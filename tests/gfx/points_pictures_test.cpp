@@ -1,7 +1,8 @@
+#include "gfx/points_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "gfx/points_pictures.h"
 
 namespace zm::testing {
 namespace {

@@ -1,7 +1,8 @@
+#include "gfx/screen.h"
+
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "gfx/screen.h"
 
 namespace zm::testing {
 namespace {
@@ -74,7 +75,8 @@ TEST(Screen, ThickBoxLeavesItsFourOuterCornerPixelsAndItsInside) {
     want.fill(34, 36, 38, 60, 15);  // left
     want.fill(66, 36, 70, 60, 15);  // right
     EXPECT_TRUE(sameScreen(c.fb(), want));
-    for (auto [x, y] : {std::pair{34, 35}, {70, 35}, {34, 61}, {70, 61}}) EXPECT_EQ(c.at(x, y), kGround) << x << "," << y;
+    for (auto [x, y] : {std::pair{34, 35}, {70, 35}, {34, 61}, {70, 61}})
+        EXPECT_EQ(c.at(x, y), kGround) << x << "," << y;
     EXPECT_EQ(c.at(52, 48), kGround);
 }
 

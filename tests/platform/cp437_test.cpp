@@ -1,7 +1,6 @@
 #include "platform/cp437.h"
 
 #include <gtest/gtest.h>
-
 #include <set>
 
 namespace zm {
@@ -22,9 +21,9 @@ TEST(Cp437, GlyphsWhereTablesAreEasilyGotWrong) {
         char32_t glyph;
     };
     const Case cases[] = {
-        {0x00, U' '}, {0x01, U'☺'}, {0x07, U'•'}, {0x0D, U'♪'}, {0x1F, U'▼'}, {0x7F, U'⌂'},
-        {0x80, U'Ç'}, {0x82, U'é'}, {0x9B, U'¢'}, {0x9D, U'¥'}, {0x9E, U'₧'}, {0xAF, U'»'},
-        {0xB3, U'│'}, {0xBA, U'║'}, {0xC5, U'┼'}, {0xCD, U'═'}, {0xE1, U'ß'}, {0xE6, U'µ'},
+        {0x00, U' '}, {0x01, U'☺'}, {0x07, U'•'}, {0x0D, U'♪'},      {0x1F, U'▼'}, {0x7F, U'⌂'},
+        {0x80, U'Ç'}, {0x82, U'é'}, {0x9B, U'¢'}, {0x9D, U'¥'},      {0x9E, U'₧'}, {0xAF, U'»'},
+        {0xB3, U'│'}, {0xBA, U'║'}, {0xC5, U'┼'}, {0xCD, U'═'},      {0xE1, U'ß'}, {0xE6, U'µ'},
         {0xF9, U'∙'}, {0xFA, U'·'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
     };
     for (const Case& c : cases) EXPECT_EQ(cp437ToUnicode(c.byte), c.glyph) << "byte " << int{c.byte};
@@ -38,18 +37,21 @@ TEST(Cp437, TypedAsciiIsItselfControlsIncluded) {
 }
 
 TEST(Cp437, Utf8BothWays) {
-    EXPECT_EQ(cp437ToUtf8("\xBA" "A\x82\x01"), "║Aé☺");
-    EXPECT_EQ(utf8ToCp437("║Aé☺"), std::optional<std::string>("\xBA" "A\x82\x01"));
+    EXPECT_EQ(cp437ToUtf8("\xBA"
+                          "A\x82\x01"),
+              "║Aé☺");
+    EXPECT_EQ(utf8ToCp437("║Aé☺"), std::optional<std::string>("\xBA"
+                                                              "A\x82\x01"));
     EXPECT_EQ(utf8ToCp437(""), std::optional<std::string>(""));
 }
 
 TEST(Cp437, RejectsBrokenUtf8AndCharactersTheCodePageLacks) {
     const char* bad[] = {
-        "\xC0\x80",      // overlong
-        "\x80",          // a continuation byte alone
-        "\xC3",          // cut short
-        "\xE2\x95",      // cut short
-        "\xED\xA0\x80",  // a surrogate
+        "\xC0\x80",          // overlong
+        "\x80",              // a continuation byte alone
+        "\xC3",              // cut short
+        "\xE2\x95",          // cut short
+        "\xED\xA0\x80",      // a surrogate
         "\xF4\x90\x80\x80",  // beyond Unicode
         "a€b",
         "😀",

@@ -48,10 +48,10 @@ TEST(FrameRenderer, GraphicsModeShowsEachIndexInTheStandardPalette) {
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 350);
     ASSERT_EQ(image.rgb.size(), 640u * 350u * 3u);
-    const Rgb expected[16] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                              {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                              {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                              {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+    const Rgb expected[16] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                              {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                              {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                              {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
     for (int i = 0; i < 16; ++i) EXPECT_TRUE(same(pixel(image, i, 0), expected[i])) << "index " << i;
     EXPECT_TRUE(same(pixel(image, 639, 349), expected[14]));
     EXPECT_TRUE(same(pixel(image, 16, 0), kBlack));

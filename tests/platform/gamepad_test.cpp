@@ -1,11 +1,10 @@
 // Pads steer the players: virtual game controllers (no window needed) plugged in, pressed,
 // leaned and unplugged, and the keys that reach the keyboard buffer.
-#include "platform/sdl/gamepads.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include "platform/sdl/gamepads.h"
 
 namespace zm {
 namespace {
@@ -72,12 +71,18 @@ TEST_F(GamepadTest, FirstPadSteersPlayerOneAndSecondPlayerTwoWithTheDpad) {
         SDL_GameControllerButton button;
         const char* typed;
     } cases[] = {
-        {first, SDL_CONTROLLER_BUTTON_DPAD_UP, "e"},     {first, SDL_CONTROLLER_BUTTON_DPAD_LEFT, "s"},
-        {first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "f"},  {first, SDL_CONTROLLER_BUTTON_DPAD_DOWN, "c"},
-        {second, SDL_CONTROLLER_BUTTON_DPAD_UP, "8"},    {second, SDL_CONTROLLER_BUTTON_DPAD_LEFT, "4"},
-        {second, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "6"}, {second, SDL_CONTROLLER_BUTTON_DPAD_DOWN, "2"},
-        {first, SDL_CONTROLLER_BUTTON_START, " "},       {second, SDL_CONTROLLER_BUTTON_START, " "},
-        {first, SDL_CONTROLLER_BUTTON_A, ""},            {second, SDL_CONTROLLER_BUTTON_BACK, ""},
+        {first, SDL_CONTROLLER_BUTTON_DPAD_UP, "e"},
+        {first, SDL_CONTROLLER_BUTTON_DPAD_LEFT, "s"},
+        {first, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "f"},
+        {first, SDL_CONTROLLER_BUTTON_DPAD_DOWN, "c"},
+        {second, SDL_CONTROLLER_BUTTON_DPAD_UP, "8"},
+        {second, SDL_CONTROLLER_BUTTON_DPAD_LEFT, "4"},
+        {second, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "6"},
+        {second, SDL_CONTROLLER_BUTTON_DPAD_DOWN, "2"},
+        {first, SDL_CONTROLLER_BUTTON_START, " "},
+        {second, SDL_CONTROLLER_BUTTON_START, " "},
+        {first, SDL_CONTROLLER_BUTTON_A, ""},
+        {second, SDL_CONTROLLER_BUTTON_BACK, ""},
     };
     for (const auto& c : cases) {
         press(c.pad, c.button);
@@ -97,16 +102,14 @@ TEST_F(GamepadTest, TheStickSteersOnceWhenItsDirectionChangesOutsideTheDeadZone)
         int x, y;
         const char* typed;
     } steps[] = {
-        {in, 0, ""},          // inside the dead zone
-        {out, 0, "f"},        // right
-        {32767, 0, ""},       // further right: no change of direction
-        {32767, -20000, ""},  // still mostly right
-        {10000, -32768, "e"}, // now mostly up
-        {0, 0, ""},           // back to the middle
-        {0, -in, ""},
-        {0, -out, "e"},       // up again after the middle: a new push
-        {-30000, 100, "s"},
-        {0, 32767, "c"},
+        {in, 0, ""},                           // inside the dead zone
+        {out, 0, "f"},                         // right
+        {32767, 0, ""},                        // further right: no change of direction
+        {32767, -20000, ""},                   // still mostly right
+        {10000, -32768, "e"},                  // now mostly up
+        {0, 0, ""},                            // back to the middle
+        {0, -in, ""},         {0, -out, "e"},  // up again after the middle: a new push
+        {-30000, 100, "s"},   {0, 32767, "c"},
     };
     for (const auto& s : steps) {
         lean(pad, s.x, s.y);

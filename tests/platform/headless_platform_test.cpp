@@ -1,9 +1,8 @@
 #include "platform/headless/headless_platform.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 namespace zm {
@@ -113,8 +112,9 @@ TEST_F(HeadlessPlatformTest, UsedUpScriptEndsAKeyWaitWithStatus3) {
     EXPECT_EQ(p->readKey(), 'a');
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(exitStatusOf([&] { p->readKey(); }), kScriptUsedUpStatus);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("run.txt: the script is used up while the game waits for a key"),
-              std::string::npos);
+    EXPECT_NE(
+        ::testing::internal::GetCapturedStderr().find("run.txt: the script is used up while the game waits for a key"),
+        std::string::npos);
 
     auto polling = make("");
     ::testing::internal::CaptureStderr();

@@ -18,19 +18,23 @@ TEST(ImagePlacement, FitsTheShapeCentredWithBars) {
         {1280, 1200, false, false, {0, 120, 1280, 960}},   // a tall window: bars above and below
         {1280, 960, true, false, {0, 130, 1280, 700}},     // square pixels keep 640:350
         {2000, 700, true, false, {360, 0, 1280, 700}},
-        {1280, 1050, false, true, {0, 0, 1280, 1050}},     // whole multiples: 2 wide, 3 high
-        {1280, 960, false, true, {320, 305, 640, 350}},    // 2 x 3 does not fit: 1 x 1
-        {1920, 1400, false, true, {0, 0, 1920, 1400}},     // 3 wide, 4 high
-        {1920, 1080, true, true, {0, 15, 1920, 1050}},     // square, 3 times
-        {639, 349, true, true, {0, 0, 638, 349}},          // smaller than the image: shrunk to fit
+        {1280, 1050, false, true, {0, 0, 1280, 1050}},   // whole multiples: 2 wide, 3 high
+        {1280, 960, false, true, {320, 305, 640, 350}},  // 2 x 3 does not fit: 1 x 1
+        {1920, 1400, false, true, {0, 0, 1920, 1400}},   // 3 wide, 4 high
+        {1920, 1080, true, true, {0, 15, 1920, 1050}},   // square, 3 times
+        {639, 349, true, true, {0, 0, 638, 349}},        // smaller than the image: shrunk to fit
         {320, 175, false, true, {43, 0, 233, 175}},
     };
     for (const PlacementCase& c : cases) {
         ImagePlacement p = placeImage(c.outWidth, c.outHeight, c.square, c.integer);
-        EXPECT_EQ(p.x, c.expected.x) << c.outWidth << "x" << c.outHeight << " square " << c.square << " integer " << c.integer;
-        EXPECT_EQ(p.y, c.expected.y) << c.outWidth << "x" << c.outHeight << " square " << c.square << " integer " << c.integer;
-        EXPECT_EQ(p.width, c.expected.width) << c.outWidth << "x" << c.outHeight << " square " << c.square << " integer " << c.integer;
-        EXPECT_EQ(p.height, c.expected.height) << c.outWidth << "x" << c.outHeight << " square " << c.square << " integer " << c.integer;
+        EXPECT_EQ(p.x, c.expected.x) << c.outWidth << "x" << c.outHeight << " square " << c.square << " integer "
+                                     << c.integer;
+        EXPECT_EQ(p.y, c.expected.y) << c.outWidth << "x" << c.outHeight << " square " << c.square << " integer "
+                                     << c.integer;
+        EXPECT_EQ(p.width, c.expected.width)
+            << c.outWidth << "x" << c.outHeight << " square " << c.square << " integer " << c.integer;
+        EXPECT_EQ(p.height, c.expected.height)
+            << c.outWidth << "x" << c.outHeight << " square " << c.square << " integer " << c.integer;
     }
 }
 

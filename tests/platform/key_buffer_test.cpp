@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/key_buffer.h"
+
+#include <gtest/gtest.h>
 
 namespace zm {
 

@@ -1,7 +1,6 @@
 // The lines a recording adds to scripts: keys held for a keyboard poll, clock readings, quit,
 // and keys written back so that they read as typed.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -85,11 +84,11 @@ TEST(RecordingScript, AKeyWaitsForItsPollAtItsTime) {
         int firstPoll;  // after one delay of 10 ms
     };
     const Case cases[] = {
-        {"10 keys a", 1},     // due with the clock: in the delay
+        {"10 keys a", 1},  // due with the clock: in the delay
         {"10@1 keys a", 1},
-        {"10@3 keys a", 3},   // between the second and the third poll
+        {"10@3 keys a", 3},             // between the second and the third poll
         {"10@3 keys a\n10 keys b", 3},  // an event never runs before the ones above it
-        {"5@9 keys a", 1},    // its time passed before the polls: the delay brought it
+        {"5@9 keys a", 1},              // its time passed before the polls: the delay brought it
     };
     for (const Case& c : cases) {
         auto p = make(c.script);

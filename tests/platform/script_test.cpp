@@ -1,9 +1,8 @@
 #include "platform/headless/script.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace zm {
 namespace {
@@ -88,8 +87,8 @@ TEST(Script, ErrorsNameFileLineAndProblem) {
         {"0 keys \xC3(", "outside code page 437"},
         {"0", "run.txt:1: missing action"},
     };
-    for (const Case& c : cases) EXPECT_NE(errorOf(c.script).find(c.message), std::string::npos)
-        << c.script << " gave: " << errorOf(c.script);
+    for (const Case& c : cases)
+        EXPECT_NE(errorOf(c.script).find(c.message), std::string::npos) << c.script << " gave: " << errorOf(c.script);
 }
 
 TEST(Script, EqualTimesAreNotBackwards) {
@@ -114,7 +113,8 @@ TEST(Script, LoadReadsTheFileAndNamesItInErrors) {
         loadScript(path.string());
         FAIL() << "no error";
     } catch (const ScriptError& e) {
-        EXPECT_EQ(std::string(e.what()), path.string() + ":2: unknown action 'nonsense' (keys, shot, text, state, clock or quit)");
+        EXPECT_EQ(std::string(e.what()),
+                  path.string() + ":2: unknown action 'nonsense' (keys, shot, text, state, clock or quit)");
     }
     std::filesystem::remove(path);
 }

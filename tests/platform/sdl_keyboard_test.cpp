@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_keyboard.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace zm {
@@ -25,13 +24,17 @@ TEST(WindowTextInput, CharactersArriveAsCodePage437Bytes) {
     };
     const Case cases[] = {
         {"q", {'q'}},
-        {"\xC3\xA9", {130}},                       // e acute
-        {"\xC3\xA9" "a\xC3\xBC", {130, 'a', 129}},  // several characters in one event
-        {"\xE2\x82\xAC", {}},                      // the euro sign: the code page has none
-        {"a\xE2\x82\xAC" "b", {'a', 'b'}},          // only the missing one is dropped
-        {"\xC2\xA3", {156}},                       // pound
+        {"\xC3\xA9", {130}},  // e acute
+        {"\xC3\xA9"
+         "a\xC3\xBC",
+         {130, 'a', 129}},     // several characters in one event
+        {"\xE2\x82\xAC", {}},  // the euro sign: the code page has none
+        {"a\xE2\x82\xAC"
+         "b",
+         {'a', 'b'}},         // only the missing one is dropped
+        {"\xC2\xA3", {156}},  // pound
         {"\xC2\xA2\xC2\xA5\xC2\xBB", {155, 157, 175}},
-        {"\xF0\x9F\x98\x80", {}},                  // an emoji, four bytes
+        {"\xF0\x9F\x98\x80", {}},  // an emoji, four bytes
         {"", {}},
     };
     for (const Case& c : cases) {

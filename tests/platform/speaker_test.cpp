@@ -1,9 +1,8 @@
 #include "platform/speaker.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -61,10 +60,15 @@ TEST(ToneDivisor, IsTheTimerClockDividedByTheRequestAndDropsWhatDoesNotFit) {
         uint32_t divisor;
     };
     const Case cases[] = {
-        {440, 2711}, {25, 47727}, {35, 34090}, {1760, 677},
+        {440, 2711},
+        {25, 47727},
+        {35, 34090},
+        {1760, 677},
         {19, 62799},  // the lowest tone the timer can make
         {18, 0},      // 66287 does not fit in 16 bits: no effect
-        {1, 0},      {0, 0}, {-300, 0},
+        {1, 0},
+        {0, 0},
+        {-300, 0},
         {kTimerClockHz, 1},
         {kTimerClockHz + 1, 65536},  // a divisor of 0 counts as 65536
     };

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/text_screen.h"
+
+#include <gtest/gtest.h>
 
 namespace zm {
 

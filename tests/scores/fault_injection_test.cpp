@@ -2,17 +2,16 @@
 // each of its calls, with an error number or a short count. The program must end with the
 // right status and report, and the file must hold a whole table, byte for byte the one before
 // the failing save or the one after it, with nothing left beside it.
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "platform/file_service.h"
+#include "score_file_fixture.h"
 #include "scores/high_score_screen.h"
 #include "scores/record_file.h"
-#include "score_file_fixture.h"
 
 namespace zm::testing {
 namespace {
@@ -130,8 +129,17 @@ struct Start {
 const std::vector<Start> kStarts = {
     {"a table of three", true, {{"Ada", 500}, {"Cy", 300}, {"Di", 100}}},
     {"no file", false, {}},
-    {"a full table", true,
-     {{"A", 900}, {"B", 800}, {"C", 700}, {"D", 600}, {"E", 500}, {"F", 450}, {"G", 350}, {"H", 250}, {"I", 150},
+    {"a full table",
+     true,
+     {{"A", 900},
+      {"B", 800},
+      {"C", 700},
+      {"D", 600},
+      {"E", 500},
+      {"F", 450},
+      {"G", 350},
+      {"H", 250},
+      {"I", 150},
       {"J", 50}}},
 };
 
@@ -215,8 +223,7 @@ TEST_F(FailingDisk, EveryFailureEndsCleanlyAndKeepsAWholeTable) {
                     platform.text().clear();
                     try {
                         while (platform.keyPressed()) platform.readKey();
-                    } catch (const ProgramExit&) {
-                    }
+                    } catch (const ProgramExit&) {}
                 }
             }
         }

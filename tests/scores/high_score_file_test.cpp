@@ -1,9 +1,8 @@
 #include "scores/high_score_file.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <cerrno>
 
 #include "score_file_fixture.h"
 
@@ -47,7 +46,10 @@ TEST(HighScoreRecord, LayoutIsLengthNameAndLittleEndianSignedScore) {
     HighScoreEntry entry = HighScoreEntry::fromTypedName("A", -2);
     HighScoreRecord r = encodeRecord(entry);
     std::string bytes(r.begin(), r.end());
-    EXPECT_EQ(bytes, std::string("\x0a" "A         " "\xfe\xff\xff\xff", 15));
+    EXPECT_EQ(bytes, std::string("\x0a"
+                                 "A         "
+                                 "\xfe\xff\xff\xff",
+                                 15));
     EXPECT_EQ(decodeRecord(r), entry);
 
     HighScoreRecord big{10, 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 0x70, 0x11, 0x01, 0x00};
@@ -76,7 +78,8 @@ TEST_F(SaveTest, CarryRule) {
 
     const std::vector<CarryCase> cases = {
         {"a displaced entry passes the equal ones below it",
-         {{"e1", 100}, {"e2", 50}, {"e3", 50}, {"e4", 10}}, {"n", 70},
+         {{"e1", 100}, {"e2", 50}, {"e3", 50}, {"e4", 10}},
+         {"n", 70},
          {{"e1", 100}, {"n", 70}, {"e3", 50}, {"e2", 50}, {"e4", 10}}},
         {"a tie goes below", {{"a", 50}}, {"n", 50}, {{"a", 50}, {"n", 50}}},
         {"a score that beats nothing is appended, 0 too", {{"a", 50}}, {"n", 0}, {{"a", 50}, {"n", 0}}},
@@ -95,7 +98,10 @@ TEST_F(SaveTest, CarryRule) {
 
 TEST_F(SaveTest, NoFileIsCreatedWithOneRecordOfAPaddedName) {
     save("Q", 1234);
-    EXPECT_EQ(fileBytes(), std::string("\x0a" "Q         " "\xd2\x04\x00\x00", 15));
+    EXPECT_EQ(fileBytes(), std::string("\x0a"
+                                       "Q         "
+                                       "\xd2\x04\x00\x00",
+                                       15));
 }
 
 TEST_F(SaveTest, FullTableNotBeatenIsNotEvenRewritten) {
@@ -126,7 +132,11 @@ TEST_F(SaveTest, SecondSaveSeesTheFirstAndGoesAboveOnlyWhenStrictlyGreater) {
 
 TEST_F(SaveTest, ForeignRecordsMovedDownKeepEveryByte) {
     // Another program wrote a short length byte and left noise behind the name.
-    std::string foreign("\x03" "abc\x01\x02\x03\x04\x05\x06\x07" "\x32\x00\x00\x00", 15);
+    std::string foreign(
+        "\x03"
+        "abc\x01\x02\x03\x04\x05\x06\x07"
+        "\x32\x00\x00\x00",
+        15);
     writeFile(foreign);
     save("n", 99);
     EXPECT_EQ(fileBytes(), bytesOf({{"n", 99}}) + foreign);
@@ -142,7 +152,9 @@ TEST_F(SaveTest, KeepsThePermissionsOfTheFileItReplaces) {
 }
 
 TEST_F(SaveTest, IncompleteLastRecordStopsWith100BeforeWriting) {
-    std::string bytes = bytesOf({{"a", 50}, {"b", 40}}) + "\x0a" "abc";
+    std::string bytes = bytesOf({{"a", 50}, {"b", 40}}) +
+                        "\x0a"
+                        "abc";
     writeFile(bytes);
     EXPECT_EQ(exitStatusOf([&] { save("n", 99); }), 100);
     EXPECT_EQ(fileBytes(), bytes);

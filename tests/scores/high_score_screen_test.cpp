@@ -1,8 +1,7 @@
 #include "scores/high_score_screen.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
+#include <gtest/gtest.h>
 
 #include "score_file_fixture.h"
 #include "support/text_dump.h"
@@ -23,7 +22,8 @@ std::string rightAligned(long long value, size_t width) {
 // A row of the table with a stored (or just saved) name.
 std::string storedRow(int n, const std::string& name, int32_t score) {
     std::string padded = name + std::string(10 - name.size(), ' ');
-    return line(std::string(17, ' ') + rightAligned(n, 2) + ". " + padded + std::string(15, ' ') + rightAligned(score, 10));
+    return line(std::string(17, ' ') + rightAligned(n, 2) + ". " + padded + std::string(15, ' ') +
+                rightAligned(score, 10));
 }
 // A row of a player still to type a name: the field shaded.
 std::string playerRow(int n, int32_t score) {
@@ -49,8 +49,9 @@ protected:
     }
     // The heading, the rows after the table, the blanked message and where the cursor ends.
     void expectFrame(int lastTableRow) const {
-        expectRows(1, {line("                                  Top-Ten"), line("                                  -------"),
-                       line("                     Name                          Score"), line("")});
+        expectRows(
+            1, {line("                                  Top-Ten"), line("                                  -------"),
+                line("                     Name                          Score"), line("")});
         for (int r = lastTableRow + 1; r <= 25; ++r) {
             SCOPED_TRACE("row " + std::to_string(r));
             EXPECT_EQ(row(r), line(""));

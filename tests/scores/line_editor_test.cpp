@@ -1,7 +1,6 @@
 #include "scores/line_editor.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 
@@ -17,15 +16,17 @@ constexpr int kColumn = 22;
 
 // Types keys written as text with <name> for keys without a character; \r is Enter.
 void typeScript(FakePlatform& platform, const std::string& script) {
-    static const std::map<std::string, uint8_t> extended = {
-        {"L", 75}, {"R", 77}, {"DEL", 83}, {"HOME", 71}, {"END", 79}, {"INS", 82}, {"UP", 72}, {"DN", 80}};
+    static const std::map<std::string, uint8_t> extended = {{"L", 75},   {"R", 77},   {"DEL", 83}, {"HOME", 71},
+                                                            {"END", 79}, {"INS", 82}, {"UP", 72},  {"DN", 80}};
     static const std::map<std::string, uint8_t> plain = {{"BS", 8}, {"ESC", 27}, {"TAB", 9}};
     for (size_t i = 0; i < script.size(); ++i) {
         size_t close = script.find('>', i);
         if (script[i] == '<' && close != std::string::npos) {
             std::string name = script.substr(i + 1, close - i - 1);
-            if (extended.count(name)) platform.typeExtended(extended.at(name));
-            else platform.typeKeys(std::string(1, static_cast<char>(plain.at(name))));
+            if (extended.count(name))
+                platform.typeExtended(extended.at(name));
+            else
+                platform.typeKeys(std::string(1, static_cast<char>(plain.at(name))));
             i = close;
         } else {
             platform.typeKeys(script.substr(i, 1));
@@ -42,7 +43,8 @@ struct EditCase {
 };
 
 std::string withFill(std::string s) {
-    for (char& c : s) if (c == '~') c = static_cast<char>(kFill);
+    for (char& c : s)
+        if (c == '~') c = static_cast<char>(kFill);
     return s;
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 // Each test runs in a fresh directory of its own, where "Zorblem.His" is looked up.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "game/game.h"
@@ -50,9 +49,7 @@ protected:
         std::filesystem::remove_all(dir_);
     }
 
-    static void writeFile(const std::string& bytes) {
-        std::ofstream(kScoreFile, std::ios::binary) << bytes;
-    }
+    static void writeFile(const std::string& bytes) { std::ofstream(kScoreFile, std::ios::binary) << bytes; }
     static void writeTable(const std::vector<StoredEntry>& entries) { writeFile(bytesOf(entries)); }
     static bool fileExists() { return std::filesystem::exists(kScoreFile); }
     static std::string fileBytes() {

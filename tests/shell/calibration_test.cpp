@@ -1,8 +1,7 @@
 #include "shell/calibration.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <vector>
 
 #include "game/game.h"

@@ -1,8 +1,7 @@
 #include "shell/title_screen.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -111,7 +111,8 @@ inline std::string checkAnyTime(const Game& game) {
         } else if (gh.dx != 0 || gh.step < -3 || gh.step > 3) {
             return name + " in the tunnel with dx " + std::to_string(gh.dx) + " step " + std::to_string(gh.step);
         }
-        if (gh.pointsTimer > 150 && gh.pointsTimer != 220) return name + " pointsTimer " + std::to_string(gh.pointsTimer);
+        if (gh.pointsTimer > 150 && gh.pointsTimer != 220)
+            return name + " pointsTimer " + std::to_string(gh.pointsTimer);
     }
     // Idle bonus timers: 252 from level set-up, 500 from an erase.
     if (s.bonusTimer > 450 && s.bonusTimer != 252 && s.bonusTimer != 500) {
@@ -127,7 +128,8 @@ inline std::string checkBetweenTicks(const Game& game) {
     const GameState& s = game.state;
     for (int p = 1; p <= 2; ++p) {
         const PlayerSlot& pl = s.players[p];
-        if (std::string e = checkStep(pl.x, pl.y, pl.dx, pl.dy, pl.step, 3, "player " + std::to_string(p)); !e.empty()) {
+        if (std::string e = checkStep(pl.x, pl.y, pl.dx, pl.dy, pl.step, 3, "player " + std::to_string(p));
+            !e.empty()) {
             return e;
         }
     }

@@ -1,7 +1,8 @@
 // The soak's rule checks: each must catch the fault it is there for, and pass a real level.
-#include <gtest/gtest.h>
+#include "soak/invariants.h"
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,6 @@
 #include "game/players.h"
 #include "shell/colours.h"
 #include "shell/main_flow.h"
-#include "soak/invariants.h"
 #include "soak/script_writer.h"
 #include "support/fake_platform.h"
 
@@ -33,9 +33,7 @@ protected:
     GameState& s = game.state;
 };
 
-TEST_F(LevelStart, ALevelAsSetUpKeepsEveryRule) {
-    EXPECT_EQ(checkBetweenTicks(game), "");
-}
+TEST_F(LevelStart, ALevelAsSetUpKeepsEveryRule) { EXPECT_EQ(checkBetweenTicks(game), ""); }
 
 struct Fault {
     const char* what;
@@ -47,23 +45,64 @@ TEST_F(LevelStart, EveryFaultIsCaught) {
     const std::vector<Fault> faults = {
         {"player one pixel off its column", [](GameState& g) { g.players[1].x += 1; }, "player 1"},
         {"player between two cells diagonally",
-         [](GameState& g) { g.players[1].x += 4; g.players[1].y += 3; }, "off the corridors"},
-        {"player inside a wall", [](GameState& g) { g.players[2].x = 4 + 16 * 2; g.players[2].y = 12 + 12 * 2; },
+         [](GameState& g) {
+             g.players[1].x += 4;
+             g.players[1].y += 3;
+         },
+         "off the corridors"},
+        {"player inside a wall",
+         [](GameState& g) {
+             g.players[2].x = 4 + 16 * 2;
+             g.players[2].y = 12 + 12 * 2;
+         },
          "may not be on"},
-        {"player in the ghost house", [](GameState& g) { g.players[1].x = 4 + 16 * 15; g.players[1].y = 180; },
+        {"player in the ghost house",
+         [](GameState& g) {
+             g.players[1].x = 4 + 16 * 15;
+             g.players[1].y = 180;
+         },
          "may not be on"},
-        {"player on a border row", [](GameState& g) { g.players[1].x = 276; g.players[1].y = 0; }, "may not be on"},
+        {"player on a border row",
+         [](GameState& g) {
+             g.players[1].x = 276;
+             g.players[1].y = 0;
+         },
+         "may not be on"},
         {"player below the screen", [](GameState& g) { g.players[1].y = 360; }, "off the screen"},
         {"standing player off a centre",
-         [](GameState& g) { g.players[1].dy = -1; g.players[1].y -= 6; g.players[1].step = 0; }, "standing off"},
-        {"step left at 4 after the tick", [](GameState& g) { g.players[1].step = 4; g.players[1].dx = 1; }, "step"},
+         [](GameState& g) {
+             g.players[1].dy = -1;
+             g.players[1].y -= 6;
+             g.players[1].step = 0;
+         },
+         "standing off"},
+        {"step left at 4 after the tick",
+         [](GameState& g) {
+             g.players[1].step = 4;
+             g.players[1].dx = 1;
+         },
+         "step"},
         {"step that does not match the position",
-         [](GameState& g) { g.players[1].dx = -1; g.players[1].step = -1; }, "off its row"},
-        {"moving both ways", [](GameState& g) { g.players[2].dx = 1; g.players[2].dy = 1; }, "bad direction"},
+         [](GameState& g) {
+             g.players[1].dx = -1;
+             g.players[1].step = -1;
+         },
+         "off its row"},
+        {"moving both ways",
+         [](GameState& g) {
+             g.players[2].dx = 1;
+             g.players[2].dy = 1;
+         },
+         "bad direction"},
         {"a ghost state that does not exist", [](GameState& g) { g.ghosts[3].state = 4; }, "no such state"},
         {"a maze ghost in the house", [](GameState& g) { g.ghosts[1].state = 0; }, "may not be on"},
         {"a house ghost in the maze",
-         [](GameState& g) { g.ghosts[2].x = 4 + 16; g.ghosts[2].y = 24; g.ghosts[2].step = 0; }, "may not be on"},
+         [](GameState& g) {
+             g.ghosts[2].x = 4 + 16;
+             g.ghosts[2].y = 24;
+             g.ghosts[2].step = 0;
+         },
+         "may not be on"},
         {"a dot counted but still on the grid", [](GameState& g) { g.dotsEaten = 1; }, "dotsEaten"},
         {"a dot eaten but not counted", [](GameState& g) { g.grid.at(1, 1) = cellOpen; }, "dotsEaten"},
         {"lives below 0", [](GameState& g) { g.players[2].lives = -1; }, "lives"},

@@ -1,7 +1,7 @@
 #include "soak/key_generator.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <deque>
 
 namespace zm::soak {
@@ -9,7 +9,8 @@ namespace zm::soak {
 namespace {
 
 // Up, left, right, down for each player.
-constexpr std::array<std::array<uint8_t, 4>, 3> kSteerKeys = {{{0, 0, 0, 0}, {'e', 's', 'f', 'c'}, {'8', '4', '6', '2'}}};
+constexpr std::array<std::array<uint8_t, 4>, 3> kSteerKeys = {
+    {{0, 0, 0, 0}, {'e', 's', 'f', 'c'}, {'8', '4', '6', '2'}}};
 constexpr std::array<int, 4> kStepX = {0, -1, 1, 0};
 constexpr std::array<int, 4> kStepY = {-1, 0, 0, 1};
 constexpr std::array<uint8_t, 16> kExtendedCodes = {72, 75, 77, 80, 71, 79, 73, 81, 82, 83, 59, 60, 61, 62, 67, 68};
@@ -150,7 +151,8 @@ int KeyGenerator::chooseAtCentre(const GameState& s, const PlayerSlot& p, bool h
     int best = -1;
     for (int d = 0; d < 4; ++d) {
         Cell n{from.col + kStepX[d], from.row + kStepY[d]};
-        if (walkable(s, n.col, n.row) && (best < 0 || danger[n.col][n.row] > danger[from.col + kStepX[best]][from.row + kStepY[best]])) {
+        if (walkable(s, n.col, n.row) &&
+            (best < 0 || danger[n.col][n.row] > danger[from.col + kStepX[best]][from.row + kStepY[best]])) {
             best = d;
         }
     }
@@ -186,7 +188,8 @@ void KeyGenerator::onKeyWait(SoakPlatform& platform, Phase phase) {
     switch (phase) {
         case Phase::title:
             for (int n = rng_.below(4); n > 0; --n) {
-                ScriptKey k = rng_.chance(400) ? ScriptKey{static_cast<uint8_t>(rng_.chance(500) ? 'y' : 'Y'), 0} : junk();
+                ScriptKey k =
+                    rng_.chance(400) ? ScriptKey{static_cast<uint8_t>(rng_.chance(500) ? 'y' : 'Y'), 0} : junk();
                 if (k.ch != 'c' && k.ch != 'm') keys.push_back(k);
             }
             keys.push_back({static_cast<uint8_t>(rng_.chance(700) ? 'c' : 'm'), 0});

@@ -31,7 +31,7 @@ private:
 };
 
 struct GeneratorOptions {
-    int games = 3;            // games in the run before it quits
+    int games = 3;             // games in the run before it quits
     int64_t minBudget = 2000;  // ticks of a game before its players go looking for the ghosts
     int64_t maxBudget = 20000;
     // A game that has not ended this long after its budget counts as one that never ends.

@@ -87,11 +87,11 @@ private:
 };
 
 std::string describeMoment(SoakPlatform& platform) {
-    std::string where = "game " + std::to_string(platform.gamesStarted()) + ", tick " + std::to_string(platform.ticks()) +
-                        " of the run";
+    std::string where = "game " + std::to_string(platform.gamesStarted()) + ", tick " +
+                        std::to_string(platform.ticks()) + " of the run";
     if (Game* game = platform.game(); game && platform.inGraphicsMode()) {
-        where += ", level " + std::to_string(game->state.level) + ", tickCounter " +
-                 std::to_string(game->state.tickCounter);
+        where +=
+            ", level " + std::to_string(game->state.level) + ", tickCounter " + std::to_string(game->state.tickCounter);
     }
     return where + ", at " + std::to_string(platform.now()) + " ms";
 }
@@ -151,7 +151,8 @@ std::string failureDirectory() {
 
 std::string checkScoreDirectory() {
     for (const auto& entry : fs::directory_iterator(".")) {
-        if (entry.path().filename() != kScoreFile) return "left behind in the game's directory: " + entry.path().string();
+        if (entry.path().filename() != kScoreFile)
+            return "left behind in the game's directory: " + entry.path().string();
     }
     if (!fs::exists(kScoreFile)) return {};
     std::ifstream in(kScoreFile, std::ios::binary);

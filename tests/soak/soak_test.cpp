@@ -1,12 +1,11 @@
 // The soak: whole runs of the program under seeded keys, with the rules checked at every wait
 // of play. The short form runs here in every build; scripts/soak.sh sets ZM_SOAK_TICKS for
 // the long one, and ZM_SOAK_REPLAY to replay the keys of a failed run.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 #include "soak/soak_run.h"

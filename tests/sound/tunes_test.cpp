@@ -1,8 +1,7 @@
 #include "sound/tunes.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <map>
 #include <vector>
 
@@ -90,10 +89,9 @@ TEST(NoteFrequency, SilencesAndWaitsGameSpeedEvenForARest) {
 TEST(LevelStartTune, AtSpeed20PlaysThirtyTwoSlotsInThreePointTwoSeconds) {
     const int n = 80;  // 4 x gameSpeed
     const std::vector<std::pair<int, int>> score = {
-        {35, n}, {47, n}, {42, n}, {39, n}, {47, n}, {42, n}, {39, n}, {0, n},
-        {36, n}, {0, n},  {43, n}, {40, n}, {0, n},  {43, n}, {40, n}, {0, n},
-        {35, n}, {47, n}, {42, n}, {39, n}, {47, n}, {42, n}, {39, n}, {0, n},
-        {38, n}, {39, n}, {40, n}, {41, n}, {42, n}, {43, n}, {47, n}, {0, n},
+        {35, n}, {47, n}, {42, n}, {39, n}, {47, n}, {42, n}, {39, n}, {0, n},  {36, n}, {0, n},  {43, n},
+        {40, n}, {0, n},  {43, n}, {40, n}, {0, n},  {35, n}, {47, n}, {42, n}, {39, n}, {47, n}, {42, n},
+        {39, n}, {0, n},  {38, n}, {39, n}, {40, n}, {41, n}, {42, n}, {43, n}, {47, n}, {0, n},
     };
     Played tune = play(playLevelStartTune, 20);
     EXPECT_EQ(tune.duration, 3200);
@@ -112,8 +110,8 @@ TEST(LevelStartTune, AtSpeed20PlaysThirtyTwoSlotsInThreePointTwoSeconds) {
 TEST(GameOverTune, AtSpeed20PlaysElevenNotesInTwoPointFiveTwoSeconds) {
     const int longNote = 340, middle = 220, shortNote = 100;  // 18, 12 and 6 x 20 with the silence
     const std::vector<std::pair<int, int>> score = {
-        {29, longNote}, {29, middle}, {29, shortNote}, {29, longNote}, {32, middle}, {31, shortNote},
-        {31, middle},   {29, shortNote}, {29, middle}, {28, shortNote}, {29, longNote},
+        {29, longNote}, {29, middle},    {29, shortNote}, {29, longNote},  {32, middle},   {31, shortNote},
+        {31, middle},   {29, shortNote}, {29, middle},    {28, shortNote}, {29, longNote},
     };
     Played tune = play(playGameOverTune, 20);
     EXPECT_EQ(tune.duration, 2520);

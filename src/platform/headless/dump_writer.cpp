@@ -32,28 +32,26 @@ std::string textDump(const Platform& platform) {
 
 bool writeDump(const Platform& platform, const DumpHooks& hooks, const ScriptEvent& event, std::string& problem) {
     switch (event.action) {
-    case ScriptEvent::Action::shot: {
-        if (!hooks.writePng) {
-            problem = "this run cannot save screenshots";
+        case ScriptEvent::Action::shot: {
+            if (!hooks.writePng) {
+                problem = "this run cannot save screenshots";
+                return false;
+            }
+            RgbImage image;
+            renderDisplay(platform, true, image);  // the text cursor in its lit phase
+            std::string error;
+            if (hooks.writePng(image, event.file, error)) return true;
+            problem = "cannot write " + event.file + ": " + error;
             return false;
         }
-        RgbImage image;
-        renderDisplay(platform, true, image);  // the text cursor in its lit phase
-        std::string error;
-        if (hooks.writePng(image, event.file, error)) return true;
-        problem = "cannot write " + event.file + ": " + error;
-        return false;
-    }
-    case ScriptEvent::Action::text: return writeFile(event.file, textDump(platform), problem);
-    case ScriptEvent::Action::state:
-        if (!hooks.stateJson) {
-            problem = "this run has no game state to dump";
-            return false;
-        }
-        return writeFile(event.file, hooks.stateJson(), problem);
-    default:
-        problem = "not a dump";
-        return false;
+        case ScriptEvent::Action::text: return writeFile(event.file, textDump(platform), problem);
+        case ScriptEvent::Action::state:
+            if (!hooks.stateJson) {
+                problem = "this run has no game state to dump";
+                return false;
+            }
+            return writeFile(event.file, hooks.stateJson(), problem);
+        default: problem = "not a dump"; return false;
     }
 }
 

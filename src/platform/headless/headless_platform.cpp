@@ -88,29 +88,29 @@ void HeadlessPlatform::runDueEvents() {
 
 void HeadlessPlatform::run(const ScriptEvent& event) {
     switch (event.action) {
-    case ScriptEvent::Action::keys:
-        // Into the type-ahead buffer like real typing: what does not fit is dropped.
-        for (const ScriptKey& key : event.keys) {
-            if (key.ch != 0) {
-                keys_.pushChar(key.ch);
-            } else {
-                keys_.pushExtended(key.code);
+        case ScriptEvent::Action::keys:
+            // Into the type-ahead buffer like real typing: what does not fit is dropped.
+            for (const ScriptKey& key : event.keys) {
+                if (key.ch != 0) {
+                    keys_.pushChar(key.ch);
+                } else {
+                    keys_.pushExtended(key.code);
+                }
             }
+            break;
+        case ScriptEvent::Action::shot:
+        case ScriptEvent::Action::text:
+        case ScriptEvent::Action::state: {
+            std::string problem;
+            if (!writeDump(*this, hooks_, event, problem)) failEvent(event, problem);
+            break;
         }
-        break;
-    case ScriptEvent::Action::shot:
-    case ScriptEvent::Action::text:
-    case ScriptEvent::Action::state: {
-        std::string problem;
-        if (!writeDump(*this, hooks_, event, problem)) failEvent(event, problem);
-        break;
-    }
-    case ScriptEvent::Action::quit:
-        // As the window's close button: the game's own quit, back to text mode and status 0.
-        noSound();
-        setDisplayMode(kTextMode);
-        exitProcess(0);
-    case ScriptEvent::Action::clock: break;  // taken out at the start
+        case ScriptEvent::Action::quit:
+            // As the window's close button: the game's own quit, back to text mode and status 0.
+            noSound();
+            setDisplayMode(kTextMode);
+            exitProcess(0);
+        case ScriptEvent::Action::clock: break;  // taken out at the start
     }
 }
 

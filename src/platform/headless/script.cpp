@@ -23,11 +23,11 @@ struct EscapeName {
 
 // The keys a script names in angle brackets; keys without a character read as 0, then their code.
 constexpr std::array<EscapeName, 27> kEscapes = {{
-    {"space", {' ', 0}}, {"enter", {13, 0}}, {"bs", {8, 0}},   {"tab", {9, 0}},    {"esc", {27, 0}},
-    {"lt", {'<', 0}},    {"hash", {'#', 0}}, {"up", {0, 72}},  {"left", {0, 75}},  {"right", {0, 77}},
-    {"down", {0, 80}},   {"home", {0, 71}},  {"end", {0, 79}}, {"pgup", {0, 73}},  {"pgdn", {0, 81}},
-    {"ins", {0, 82}},    {"del", {0, 83}},   {"f1", {0, 59}},  {"f2", {0, 60}},    {"f3", {0, 61}},
-    {"f4", {0, 62}},     {"f5", {0, 63}},    {"f6", {0, 64}},  {"f7", {0, 65}},    {"f8", {0, 66}},
+    {"space", {' ', 0}}, {"enter", {13, 0}}, {"bs", {8, 0}},   {"tab", {9, 0}},   {"esc", {27, 0}},
+    {"lt", {'<', 0}},    {"hash", {'#', 0}}, {"up", {0, 72}},  {"left", {0, 75}}, {"right", {0, 77}},
+    {"down", {0, 80}},   {"home", {0, 71}},  {"end", {0, 79}}, {"pgup", {0, 73}}, {"pgdn", {0, 81}},
+    {"ins", {0, 82}},    {"del", {0, 83}},   {"f1", {0, 59}},  {"f2", {0, 60}},   {"f3", {0, 61}},
+    {"f4", {0, 62}},     {"f5", {0, 63}},    {"f6", {0, 64}},  {"f7", {0, 65}},   {"f8", {0, 66}},
     {"f9", {0, 67}},     {"f10", {0, 68}},
 }};
 
@@ -82,7 +82,8 @@ int64_t parseNumber(std::string_view word, std::string_view whole) {
         n = n * 10 + (c - '0');
     }
     if (!ok || n > kLongest) {
-        throw ScriptError("bad time '" + std::string(whole) + "' (milliseconds, a whole number, and @polls after it if any)");
+        throw ScriptError("bad time '" + std::string(whole) +
+                          "' (milliseconds, a whole number, and @polls after it if any)");
     }
     return n;
 }
@@ -96,7 +97,9 @@ void parseTime(std::string_view word, ScriptEvent& event) {
 
 // "HH:MM:SS.cc", as the clock service gives it.
 TimeOfDay parseClock(std::string_view text) {
-    const auto bad = [&] { return ScriptError("bad clock '" + std::string(text) + "' (HH:MM:SS.cc, such as 12:00:00.00)"); };
+    const auto bad = [&] {
+        return ScriptError("bad clock '" + std::string(text) + "' (HH:MM:SS.cc, such as 12:00:00.00)");
+    };
     if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') throw bad();
     const std::string_view fields[] = {text.substr(0, 2), text.substr(3, 2), text.substr(6, 2), text.substr(9)};
     const int limits[] = {24, 60, 60, 100};
@@ -200,18 +203,18 @@ std::string formatEvent(const ScriptEvent& event) {
     std::string out = std::to_string(event.ms);
     if (event.poll != 0) out += "@" + std::to_string(event.poll);
     switch (event.action) {
-    case ScriptEvent::Action::keys: return out + " keys " + formatKeys(event.keys);
-    case ScriptEvent::Action::shot: return out + " shot " + event.file;
-    case ScriptEvent::Action::text: return out + " text " + event.file;
-    case ScriptEvent::Action::state: return out + " state " + event.file;
-    case ScriptEvent::Action::quit: return out + " quit";
-    case ScriptEvent::Action::clock: {
-        char clock[16];
-        std::snprintf(clock, sizeof clock, "%02u:%02u:%02u.%02u", unsigned{event.clock.hour} % 100u,
-                      unsigned{event.clock.minute} % 100u, unsigned{event.clock.second} % 100u,
-                      unsigned{event.clock.hundredths} % 100u);
-        return out + " clock " + clock;
-    }
+        case ScriptEvent::Action::keys: return out + " keys " + formatKeys(event.keys);
+        case ScriptEvent::Action::shot: return out + " shot " + event.file;
+        case ScriptEvent::Action::text: return out + " text " + event.file;
+        case ScriptEvent::Action::state: return out + " state " + event.file;
+        case ScriptEvent::Action::quit: return out + " quit";
+        case ScriptEvent::Action::clock: {
+            char clock[16];
+            std::snprintf(clock, sizeof clock, "%02u:%02u:%02u.%02u", unsigned{event.clock.hour} % 100u,
+                          unsigned{event.clock.minute} % 100u, unsigned{event.clock.second} % 100u,
+                          unsigned{event.clock.hundredths} % 100u);
+            return out + " clock " + clock;
+        }
     }
     return out;
 }
@@ -243,7 +246,8 @@ Script parseScript(std::string_view text, const std::string& name) {
 
 Script loadScript(const std::string& path) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) throw ScriptError(path + ": cannot read the script: it is a directory");
+    if (std::filesystem::is_directory(path, ignored))
+        throw ScriptError(path + ": cannot read the script: it is a directory");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
     std::ostringstream text;

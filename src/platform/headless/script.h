@@ -32,7 +32,7 @@ struct ScriptKey {
 struct ScriptEvent {
     enum class Action { keys, shot, text, state, clock, quit };
     int64_t ms = 0;
-    int64_t poll = 0;             // the keyboard poll at ms it waits for; 0: none, the clock alone
+    int64_t poll = 0;  // the keyboard poll at ms it waits for; 0: none, the clock alone
     Action action = Action::keys;
     std::vector<ScriptKey> keys;  // keys only
     std::string file;             // shot, text and state

@@ -37,7 +37,8 @@ void GamepadInput::connect(int deviceIndex) {
     pad.controller = controller;
     pad.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
     for (int player = 1; player <= 2 && pad.player == 0; ++player) {
-        if (std::none_of(pads_.begin(), pads_.end(), [player](const Pad& p) { return p.player == player; })) pad.player = player;
+        if (std::none_of(pads_.begin(), pads_.end(), [player](const Pad& p) { return p.player == player; }))
+            pad.player = player;
     }
     pads_.push_back(pad);
 }
@@ -57,12 +58,8 @@ void GamepadInput::steer(const Pad& pad, Direction d, std::vector<TypedKey>& typ
 
 bool GamepadInput::handle(const SDL_Event& event, std::vector<TypedKey>& typed) {
     switch (event.type) {
-        case SDL_CONTROLLERDEVICEADDED:
-            connect(event.cdevice.which);
-            return true;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            disconnect(event.cdevice.which);
-            return true;
+        case SDL_CONTROLLERDEVICEADDED: connect(event.cdevice.which); return true;
+        case SDL_CONTROLLERDEVICEREMOVED: disconnect(event.cdevice.which); return true;
         case SDL_CONTROLLERBUTTONDOWN: {
             const Pad* pad = find(event.cbutton.which);
             if (!pad) return true;
@@ -76,8 +73,7 @@ bool GamepadInput::handle(const SDL_Event& event, std::vector<TypedKey>& typed) 
             }
             return true;
         }
-        case SDL_CONTROLLERBUTTONUP:
-            return true;
+        case SDL_CONTROLLERBUTTONUP: return true;
         case SDL_CONTROLLERAXISMOTION: {
             Pad* pad = find(event.caxis.which);
             if (!pad) return true;
@@ -94,8 +90,7 @@ bool GamepadInput::handle(const SDL_Event& event, std::vector<TypedKey>& typed) 
             pad->stick = d;
             return true;
         }
-        default:
-            return false;
+        default: return false;
     }
 }
 

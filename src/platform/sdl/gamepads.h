@@ -4,7 +4,6 @@
 // Space. A pad keeps its player until it is unplugged; a pad plugged in then takes the free
 // player. Keys reach the game as typed keys, so play, recordings and replays see no difference.
 #include <SDL.h>
-
 #include <array>
 #include <vector>
 

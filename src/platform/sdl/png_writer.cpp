@@ -6,8 +6,8 @@
 namespace zm {
 
 bool writePng(const RgbImage& image, const std::string& path, std::string& error) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(image.rgb.data()), image.width, image.height, 24, image.width * 3, SDL_PIXELFORMAT_RGB24);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgb.data()), image.width,
+                                                              image.height, 24, image.width * 3, SDL_PIXELFORMAT_RGB24);
     if (!surface) {
         error = SDL_GetError();
         return false;

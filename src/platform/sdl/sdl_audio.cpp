@@ -16,7 +16,7 @@ struct SdlAudio::Impl {
     SpeakerSynth synth;     // owned by the audio thread once the device runs
     uint32_t bellsHeard = 0;
     SDL_AudioDeviceID device = 0;  // 0 while closed
-    bool opened = false;            // open() succeeded: the device may be closed for a rest
+    bool opened = false;           // open() succeeded: the device may be closed for a rest
     bool resting = false;
     SDL_AudioSpec wanted{};
     AudioFormat format;

@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_keyboard.h"
 
 #include <SDL.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -13,8 +12,8 @@ namespace zm {
 namespace {
 
 // The PC's key codes for keys that have no character.
-constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
-                  kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59, kShiftTab = 15;
+constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPageDown = 81,
+                  kInsert = 82, kDelete = 83, kF1 = 59, kShiftTab = 15;
 
 // The navigation key of a keypad key while Num Lock is off (with it on, the digits arrive as
 // text). 0: none (the keypad 5 gives nothing).

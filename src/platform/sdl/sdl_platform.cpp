@@ -1,13 +1,12 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -44,8 +43,7 @@ constexpr int64_t kIdleAfterNs = 100000000;
 
 void sleepUntil(int64_t deadlineNs) {
     timespec ts{static_cast<time_t>(deadlineNs / 1000000000), static_cast<long>(deadlineNs % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
 }
 
 std::string screenshotName() {
@@ -89,7 +87,8 @@ public:
         std::string driver = SDL_GetCurrentVideoDriver();
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
-            error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); --headless runs without one";
+            error =
+                "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); --headless runs without one";
             return false;
         }
         // Pads are a bonus: without them the keyboard plays as ever.
@@ -245,7 +244,8 @@ private:
     int64_t nextDisplayChange(int64_t now) const {
         int64_t next = INT64_MAX;
         if (!inGraphicsMode()) next = epochNs_ + ((now - epochNs_) / kCursorPhaseNs + 1) * kCursorPhaseNs;
-        if (!(current(now) == shown_) || presenter_->needsWholeFrame()) next = std::min(next, lastPresentNs_ + refreshPeriodNs_);
+        if (!(current(now) == shown_) || presenter_->needsWholeFrame())
+            next = std::min(next, lastPresentNs_ + refreshPeriodNs_);
         return next;
     }
 
@@ -321,8 +321,9 @@ private:
                 type(event.text.timestamp);
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    event.window.event == SDL_WINDOWEVENT_SHOWN) {
                     presenter_->invalidate();
                 }
                 if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {

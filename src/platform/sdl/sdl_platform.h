@@ -12,7 +12,7 @@
 namespace zm {
 
 struct SdlOptions {
-    int scale = 2;                // window size as a multiple of 640 x 480 (the 4:3 shape)
+    int scale = 2;  // window size as a multiple of 640 x 480 (the 4:3 shape)
     bool fullscreen = false;
     bool squarePixels = false;    // show the raw 640 x 350 instead of the 4:3 monitor shape
     bool integerScaling = false;  // scale by whole multiples only
@@ -22,10 +22,10 @@ struct SdlOptions {
 
 // A window run that plays a recording back, takes dumps at their times, or is recorded.
 struct SdlScripting {
-    std::optional<ScriptFeed> replay;   // keys, clock readings, dumps and a quit; any real key ends it
-    std::optional<ScriptFeed> dumps;    // shot, text and state events only
+    std::optional<ScriptFeed> replay;  // keys, clock readings, dumps and a quit; any real key ends it
+    std::optional<ScriptFeed> dumps;   // shot, text and state events only
     std::unique_ptr<Recorder> recorder;
-    DumpHooks dumpHooks;                // the state dump; PNGs are the window's own
+    DumpHooks dumpHooks;  // the state dump; PNGs are the window's own
 };
 
 // Opens the window. Returns nullptr with a message in error when there is no display.

@@ -13,7 +13,9 @@ namespace {
 constexpr int kFallbackRefreshHz = 60;
 
 // The first destination pixel of source pixel v, when src pixels spread over dst pixels.
-int firstDestinationOf(int v, int dst, int src) { return static_cast<int>((static_cast<long long>(v) * dst + src - 1) / src); }
+int firstDestinationOf(int v, int dst, int src) {
+    return static_cast<int>((static_cast<long long>(v) * dst + src - 1) / src);
+}
 
 uint32_t channel(uint8_t value, Uint8 loss, Uint8 shift) { return static_cast<uint32_t>(value >> loss) << shift; }
 
@@ -32,7 +34,8 @@ bool SdlPresenter::open(const SdlOptions& options, std::string& error) {
     if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     WindowSize size = defaultWindowSize(options.scale, options.squarePixels, options.integerScaling);
     Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("ZORBLEMUNK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+    window_ =
+        SDL_CreateWindow("ZORBLEMUNK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
     if (!window_) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
@@ -75,9 +78,13 @@ bool SdlPresenter::prepareTarget() {
     }
     place_ = placeImage(surfaceWidth_, surfaceHeight_, squarePixels_, integerScaling_);
     sourceColumn_.resize(static_cast<size_t>(place_.width));
-    for (int d = 0; d < place_.width; ++d) sourceColumn_[static_cast<size_t>(d)] = static_cast<int>(static_cast<long long>(d) * kScreenWidth / place_.width);
+    for (int d = 0; d < place_.width; ++d)
+        sourceColumn_[static_cast<size_t>(d)] =
+            static_cast<int>(static_cast<long long>(d) * kScreenWidth / place_.width);
     sourceRow_.resize(static_cast<size_t>(place_.height));
-    for (int d = 0; d < place_.height; ++d) sourceRow_[static_cast<size_t>(d)] = static_cast<int>(static_cast<long long>(d) * kScreenHeight / place_.height);
+    for (int d = 0; d < place_.height; ++d)
+        sourceRow_[static_cast<size_t>(d)] =
+            static_cast<int>(static_cast<long long>(d) * kScreenHeight / place_.height);
     line_.assign(kScreenWidth, 0);
     wholeFrame_ = true;
     return true;
@@ -127,7 +134,9 @@ void SdlPresenter::drawRect(const RgbImage& frame, const Rect& rect) {
     int convertedRow = -1;
     for (int dy = dst.y - place_.y; dy < dst.y - place_.y + dst.h; ++dy) {
         int sy = sourceRow_[static_cast<size_t>(dy)];
-        auto* out = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(place_.y + dy) * static_cast<size_t>(pitch)) + dst.x;
+        auto* out =
+            reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(place_.y + dy) * static_cast<size_t>(pitch)) +
+            dst.x;
         if (sy == convertedRow) {
             // A source row shown on several window rows: copy the one just drawn.
             std::memcpy(out, reinterpret_cast<uint8_t*>(out) - pitch, static_cast<size_t>(dst.w) * 4);

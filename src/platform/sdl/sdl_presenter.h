@@ -4,7 +4,6 @@
 // and sent to the display: a blinking cursor costs a few hundred pixels, not a full frame,
 // which keeps the idle program nearly free even where there is no GPU.
 #include <SDL.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -22,7 +22,8 @@ TimingTrace::TimingTrace() {
         std::perror(path);
         return;
     }
-    std::fprintf(file_, "# delay ms start_ns end_ns drawn | frame ns mode text_cells drawn | audio rate frames channels\n");
+    std::fprintf(file_,
+                 "# delay ms start_ns end_ns drawn | frame ns mode text_cells drawn | audio rate frames channels\n");
     std::fflush(file_);
 }
 
