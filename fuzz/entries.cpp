@@ -13,7 +13,7 @@
 #include "game/game_loop.h"
 #include "game/level_setup.h"
 #include "game/maze_grid.h"
-#include "platform/headless/script.h"
+#include "platform/script/script.h"
 #include "scores/high_score_screen.h"
 #include "scores/line_editor.h"
 #include "shell/colours.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The machine as the game sees it: display modes, the graphics surface and the text screen,
 // the keyboard, the speaker, the delay, the clock, the high-score file and the process.
-// Two implementations: the SDL window (platform/sdl) and the headless one (platform/headless).
+// Two implementations: the SDL window (platform/sdl) and the headless one (platform/headless);
+// both can follow a script (platform/script).
 #include <cstdint>
 #include <string>
 

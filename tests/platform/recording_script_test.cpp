@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/headless/headless_platform.h"
-#include "platform/headless/script.h"
+#include "platform/script/script.h"
 
 namespace zm {
 namespace {

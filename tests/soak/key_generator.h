@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/script.h"
+#include "platform/script/script.h"
 #include "soak/soak_platform.h"
 
 namespace zm::soak {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/headless/script.h"
+#include "platform/script/script.h"
 
 namespace zm::soak {
 

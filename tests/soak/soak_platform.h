@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "game/game.h"
-#include "platform/headless/script.h"
 #include "platform/platform.h"
+#include "platform/script/script.h"
 #include "soak/invariants.h"
 
 namespace zm::soak {

@@ -7,17 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/dump_writer.h"
-#include "platform/headless/script.h"
-#include "platform/headless/script_feed.h"
 #include "platform/platform.h"
+#include "platform/script/dump_writer.h"
+#include "platform/script/script.h"
+#include "platform/script/script_feed.h"
 
 namespace zm {
 
 // Exit status of a run whose script is used up while the program waits for a key.
 inline constexpr int kScriptUsedUpStatus = 3;
-// Exit status of a script that cannot be carried out (and of bad options).
-inline constexpr int kBadScriptStatus = 2;
 
 using HeadlessHooks = DumpHooks;
 

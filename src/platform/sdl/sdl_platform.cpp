@@ -405,7 +405,7 @@ private:
                 if (!writeDump(*this, scripting_.dumpHooks, event, problem)) {
                     std::fprintf(stderr, "zorblemunk: %s:%d: %s\n", feed.name().c_str(), event.line, problem.c_str());
                     std::fflush(stderr);
-                    exitProcess(2);
+                    exitProcess(kBadScriptStatus);
                 }
                 if (scripting_.recorder) scripting_.recorder->write(event);
                 break;

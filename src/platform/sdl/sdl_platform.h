@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/headless/dump_writer.h"
-#include "platform/headless/recorder.h"
-#include "platform/headless/script_feed.h"
 #include "platform/platform.h"
+#include "platform/script/dump_writer.h"
+#include "platform/script/recorder.h"
+#include "platform/script/script_feed.h"
 
 namespace zm {
 

@@ -54,6 +54,9 @@ struct Script {
     std::vector<ScriptEvent> events;
 };
 
+// Exit status of a script that cannot be carried out (and of bad options).
+inline constexpr int kBadScriptStatus = 2;
+
 // A script that cannot be run; what() is one line naming the file, the line and the problem.
 class ScriptError : public std::runtime_error {
 public:

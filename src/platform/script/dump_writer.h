@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/frame_renderer.h"
-#include "platform/headless/script.h"
 #include "platform/platform.h"
+#include "platform/script/script.h"
 
 namespace zm {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/headless/script.h"
+#include "platform/script/script.h"
 
 namespace zm {
 

@@ -1,4 +1,4 @@
-#include "platform/headless/dump_writer.h"
+#include "platform/script/dump_writer.h"
 
 #include <cerrno>
 #include <cstring>

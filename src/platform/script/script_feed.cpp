@@ -1,4 +1,4 @@
-#include "platform/headless/script_feed.h"
+#include "platform/script/script_feed.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "platform/headless/recorder.h"
+#include "platform/script/recorder.h"
 
 #include <cerrno>
 #include <cstring>
