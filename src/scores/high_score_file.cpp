@@ -1,10 +1,9 @@
 #include "scores/high_score_file.h"
 
-#include <cerrno>
 #include <utility>
 
 #include "game/game.h"
-#include "scores/record_file.h"
+#include "scores/locked_table.h"
 
 namespace zm {
 
@@ -40,31 +39,15 @@ bool carryIntoTable(std::vector<HighScoreEntry>& table, HighScoreEntry carried) 
 }
 
 void saveHighScore(Game& game, const std::string& enteredName, int tablePosition) {
-    Platform& platform = game.platform;
-    RecordReader reader(platform, game.highScoreFile);
-    TableWriter writer(platform, game.highScoreFile);
-    bool opened = reader.open();
-    if (!opened) {
-        // Only a missing file is created. One that is there but cannot be opened for writing
-        // cannot be created either, and is left exactly as it is.
-        if (reader.openError() != ENOENT)
-            platform.fatalError(reader.openError(), "cannot create " + game.highScoreFile);
-        writer.create();
-    }
+    LockedTable file(game.platform, game.highScoreFile);
+    file.open();
 
     HighScoreEntry carried = HighScoreEntry::fromTypedName(enteredName, game.state.player().score);
-    rewriteNameField(platform.text(), carried, tablePosition);
+    rewriteNameField(game.platform.text(), carried, tablePosition);
 
-    std::vector<HighScoreEntry> table;
-    if (opened) {
-        while (!reader.atEnd()) table.push_back(reader.read());
-        reader.close();
-    }
-    if (!carryIntoTable(table, carried)) return;
-
-    if (!writer.created()) writer.create();
-    for (const HighScoreEntry& entry : table) writer.write(entry);
-    writer.commit();
+    std::vector<HighScoreEntry> table = file.readAll();
+    if (carryIntoTable(table, carried)) file.store(table);
+    file.close();
 }
 
 }  // namespace zm

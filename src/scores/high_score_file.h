@@ -16,8 +16,10 @@ bool carryIntoTable(std::vector<HighScoreEntry>& table, HighScoreEntry carried);
 
 // Saves `enteredName` (1 to 10 characters) with the score of player game.state.currentPlayer,
 // whom the table screen showed at `tablePosition` (1..10): rewrites that player's name field
-// on the text screen, then the file. A table that does not change is not written at all; one
-// that does is written whole beside the old file and put in its place in one step.
+// on the text screen, then the file. The save holds the table's lock from reading it to writing
+// it (see locked_table.h). A table that does not change is not written at all; one that does is
+// written whole beside the old file and put in its place in one step, or rewritten in place
+// where that cannot be done.
 void saveHighScore(Game& game, const std::string& enteredName, int tablePosition);
 
 }  // namespace zm

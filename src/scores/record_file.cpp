@@ -1,13 +1,39 @@
 #include "scores/record_file.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/platform.h"
 
 namespace zm {
 
+std::string tableNamed(const std::string& fileName) {
+    std::error_code ignored;
+    std::filesystem::path full = std::filesystem::absolute(fileName, ignored);
+    return "the high-score table " + (full.empty() ? fileName : full.lexically_normal().string());
+}
+
+std::string failureText(const std::string& doing, const std::string& table, int error) {
+    return doing + " " + table + ": " + std::strerror(error);
+}
+
+bool isRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+HighScoreEntry readRecord(Platform& platform, FileHandle handle, const std::string& table) {
+    HighScoreRecord record{};
+    size_t done = 0;
+    if (int error = platform.files().read(handle, record.data(), record.size(), done)) {
+        platform.fatalError(error, failureText("cannot read", table, error));
+    }
+    if (done < record.size()) platform.fatalError(kShortReadError, table + " ends in the middle of a record");
+    return decodeRecord(record);
+}
+
 RecordReader::RecordReader(Platform& platform, std::string fileName)
-    : platform_(platform), files_(platform.files()), name_(std::move(fileName)) {}
+    : platform_(platform), files_(platform.files()), name_(std::move(fileName)), table_(tableNamed(name_)) {}
 
 RecordReader::~RecordReader() {
     // Only reached open when a fatal error is on its way out.
@@ -23,63 +49,71 @@ bool RecordReader::open() {
 
 bool RecordReader::atEnd() {
     int64_t size = 0;
-    if (int error = files_.size(handle_, size)) platform_.fatalError(error, "cannot find the end of " + name_);
+    if (int error = files_.size(handle_, size)) {
+        platform_.fatalError(error, failureText("cannot find the end of", table_, error));
+    }
     return position_ >= size;
 }
 
 HighScoreEntry RecordReader::read() {
-    HighScoreRecord record{};
-    size_t done = 0;
-    if (int error = files_.read(handle_, record.data(), record.size(), done)) {
-        platform_.fatalError(error, "cannot read " + name_);
-    }
-    if (done < record.size()) platform_.fatalError(kShortReadError, "a record of " + name_ + " is cut short");
+    HighScoreEntry entry = readRecord(platform_, handle_, table_);
     position_ += kRecordSize;
-    return decodeRecord(record);
+    return entry;
 }
 
 void RecordReader::close() {
     FileHandle handle = std::exchange(handle_, kNoFile);
-    if (int error = files_.close(handle)) platform_.fatalError(error, "cannot close " + name_);
+    if (int error = files_.close(handle)) platform_.fatalError(error, failureText("cannot close", table_, error));
 }
 
-TableWriter::TableWriter(Platform& platform, std::string fileName)
-    : platform_(platform), files_(platform.files()), name_(std::move(fileName)) {}
+TableWriter::TableWriter(Platform& platform, std::string fileName, std::string table)
+    : platform_(platform), files_(platform.files()), name_(std::move(fileName)), table_(std::move(table)) {}
 
-TableWriter::~TableWriter() {
-    if (handle_ == kNoFile) return;
-    (void)files_.close(handle_);
-    (void)files_.remove(tempName_);
+TableWriter::~TableWriter() { discard(); }
+
+void TableWriter::discard() {
+    if (handle_ != kNoFile) (void)files_.close(std::exchange(handle_, kNoFile));
+    if (!tempName_.empty()) (void)files_.remove(std::exchange(tempName_, {}));
 }
 
 void TableWriter::fail(int error, const std::string& what) {
-    if (handle_ != kNoFile) (void)files_.close(std::exchange(handle_, kNoFile));
-    if (!tempName_.empty()) (void)files_.remove(tempName_);
+    discard();
     platform_.fatalError(error, what);
 }
 
-void TableWriter::create() {
+bool TableWriter::create() {
     FileHandle handle = kNoFile;
     if (int error = files_.createBeside(name_, tempName_, handle)) {
         tempName_.clear();  // nothing was made, so nothing is removed
-        platform_.fatalError(error, "cannot create " + name_);
+        if (isRefusal(error)) return false;
+        platform_.fatalError(error, failureText("cannot make a new copy of", table_, error));
     }
     handle_ = handle;
+    return true;
 }
 
 void TableWriter::write(const HighScoreEntry& entry) {
     HighScoreRecord record = encodeRecord(entry);
     size_t done = 0;
-    if (int error = files_.write(handle_, record.data(), record.size(), done)) fail(error, "cannot write " + name_);
-    if (done < record.size()) fail(kShortWriteError, "a record of " + name_ + " could not be written whole");
+    if (int error = files_.write(handle_, record.data(), record.size(), done)) {
+        fail(error, failureText("cannot write", table_, error));
+    }
+    if (done < record.size()) fail(kShortWriteError, "cannot write " + table_ + ": a record was written only in part");
 }
 
-void TableWriter::commit() {
-    if (int error = files_.flush(handle_)) fail(error, "cannot write " + name_ + " to the disk");
+bool TableWriter::commit() {
+    if (int error = files_.flush(handle_)) fail(error, failureText("cannot write", table_, error));
     FileHandle handle = std::exchange(handle_, kNoFile);
-    if (int error = files_.close(handle)) fail(error, "cannot close " + name_);
-    if (int error = files_.replace(tempName_, name_)) fail(error, "cannot put the new " + name_ + " in place");
+    if (int error = files_.close(handle)) fail(error, failureText("cannot close the new copy of", table_, error));
+    if (int error = files_.replace(tempName_, name_)) {
+        if (isRefusal(error)) {
+            discard();
+            return false;
+        }
+        fail(error, failureText("cannot put the new copy in the place of", table_, error));
+    }
     tempName_.clear();
+    return true;
 }
 
 }  // namespace zm

@@ -2,7 +2,8 @@
 // The high-score file as the game uses it: read the stored records of an existing file in
 // order, and write a whole new table beside it that takes its place only when complete.
 // Every failure but the first open is fatal: the platform's run-time error report ends the
-// program with the error number (100 for a record cut short, 101 for a write cut short).
+// program with the error number (100 for a record cut short, 101 for a write cut short) and
+// names the table by its full path and what was being done.
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,14 @@ class Platform;
 
 inline constexpr int kShortReadError = 100;
 inline constexpr int kShortWriteError = 101;
+
+// "the high-score table /full/path/Zorblem.His", for the reports.
+std::string tableNamed(const std::string& fileName);
+// "<doing> <table>: <the system's words for the error>".
+std::string failureText(const std::string& doing, const std::string& table, int error);
+
+// Reads the next record at the handle's position; a failure or a record cut short is fatal.
+HighScoreEntry readRecord(Platform& platform, FileHandle handle, const std::string& table);
 
 class RecordReader {
 public:
@@ -35,33 +44,44 @@ private:
     Platform& platform_;
     FileService& files_;
     std::string name_;
+    std::string table_;
     FileHandle handle_ = kNoFile;
     int64_t position_ = 0;
     int openError_ = 0;
 };
 
+// A new table written beside the one named, which takes its place on commit.
 class TableWriter {
 public:
-    TableWriter(Platform& platform, std::string fileName);
+    // `table` names the table in the reports.
+    TableWriter(Platform& platform, std::string fileName, std::string table);
     // A table not committed is removed, so nothing half-written is left behind.
     ~TableWriter();
     TableWriter(const TableWriter&) = delete;
     TableWriter& operator=(const TableWriter&) = delete;
 
-    void create();
-    bool created() const { return handle_ != kNoFile; }
+    // False, with nothing made, when the folder or the old file's owner does not let this
+    // process put a new file in its place; any other failure is fatal.
+    bool create();
     void write(const HighScoreEntry& entry);
-    // To the disk, closed, and in the place of the old file.
-    void commit();
+    // To the disk, closed, and in the place of the old file. False, with the new file removed,
+    // when the folder does not let it take that place; any other failure is fatal.
+    bool commit();
 
 private:
     [[noreturn]] void fail(int error, const std::string& what);
+    void discard();
 
     Platform& platform_;
     FileService& files_;
     std::string name_;
+    std::string table_;
     std::string tempName_;
     FileHandle handle_ = kNoFile;
 };
+
+// The errors by which a folder or a file refuses this process a change that another way of
+// writing may still make.
+bool isRefusal(int error);
 
 }  // namespace zm

@@ -16,12 +16,16 @@
 namespace zm::testing {
 namespace {
 
-enum class Op { open, create, read, write, seek, size, flush, close, replace };
+enum class Op { open, createNew, follow, describe, lock, create, read, write, seek, size, flush, close, replace };
 enum class How { errorBefore, errorAfter, shortCount };
 
 const char* opName(Op op) {
     switch (op) {
         case Op::open: return "open";
+        case Op::createNew: return "create the table";
+        case Op::follow: return "follow links";
+        case Op::describe: return "describe";
+        case Op::lock: return "lock";
         case Op::create: return "create";
         case Op::read: return "read";
         case Op::write: return "write";
@@ -53,6 +57,22 @@ public:
     int openReadWrite(const std::string& name, FileHandle& handle) override {
         if (hit(Op::open)) return error_;
         return PosixFileService::openReadWrite(name, handle);
+    }
+    int createNew(const std::string& name, FileHandle& handle) override {
+        if (hit(Op::createNew)) return error_;
+        return PosixFileService::createNew(name, handle);
+    }
+    int followLinks(const std::string& name, std::string& target) override {
+        return simple(Op::follow, [&] { return PosixFileService::followLinks(name, target); });
+    }
+    int describe(FileHandle h, FileInfo& info) override {
+        return simple(Op::describe, [&] { return PosixFileService::describe(h, info); });
+    }
+    int describe(const std::string& name, FileInfo& info) override {
+        return simple(Op::describe, [&] { return PosixFileService::describe(name, info); });
+    }
+    int lockExclusive(FileHandle h, int waitMs) override {
+        return simple(Op::lock, [&] { return PosixFileService::lockExclusive(h, waitMs); });
     }
     int createBeside(const std::string& name, std::string& tempName, FileHandle& handle) override {
         if (hit(Op::create)) return error_;
@@ -195,7 +215,7 @@ TEST_F(FailingDisk, EveryFailureEndsCleanlyAndKeepsAWholeTable) {
                 if (how == How::shortCount && !transfer) continue;
                 // An open or a create that fails has made nothing; one that reports a failure
                 // after making its file is not a service the program can be given.
-                if (how == How::errorAfter && (op == Op::open || op == Op::create)) continue;
+                if (how == How::errorAfter && (op == Op::open || op == Op::createNew || op == Op::create)) continue;
                 for (int nth = 1; nth <= count; ++nth) {
                     const int error = op == Op::write ? ENOSPC : EIO;
                     FaultyFiles faulty(op, nth, how, error);

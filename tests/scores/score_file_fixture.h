@@ -46,6 +46,12 @@ protected:
     void TearDown() override {
         std::filesystem::current_path(oldDir_);
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) {
+            if (e.is_directory() && !e.is_symlink()) {
+                std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add);
+            }
+        }
         std::filesystem::remove_all(dir_);
     }
 
@@ -75,19 +81,41 @@ protected:
     }
 
     // As exitStatusOf, but where file permissions hold: a root test run does the call in a
-    // child process that has given up root (the test directory is opened to everyone first).
-    int exitStatusAsUnprivileged(const std::function<void()>& call) {
+    // child process that has given up root (the test directory is opened to everyone first, or
+    // given `dirMode`).
+    int exitStatusAsUnprivileged(const std::function<void()>& call,
+                                 std::filesystem::perms dirMode = std::filesystem::perms::all) {
         if (geteuid() != 0) return exitStatusOf(call);
-        std::filesystem::permissions(dir_, std::filesystem::perms::all);
+        std::filesystem::permissions(dir_, dirMode);
         pid_t child = fork();
         if (child == 0) {
-            constexpr uid_t kNobody = 65534;
-            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(255);
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(kCannotGiveUpRoot);
             _exit(exitStatusOf(call) & 0xff);
         }
+        return statusOfChild(child);
+    }
+    // The exit statuses of `count` calls run at the same time, each in a process of its own.
+    static std::vector<int> exitStatusesInParallel(int count, const std::function<void(int)>& call) {
+        std::vector<pid_t> children;
+        for (int i = 0; i < count; ++i) {
+            pid_t child = fork();
+            if (child == 0) _exit(exitStatusOf([&] { call(i); }) & 0xff);
+            children.push_back(child);
+        }
+        std::vector<int> statuses;
+        for (pid_t child : children) statuses.push_back(statusOfChild(child));
+        return statuses;
+    }
+
+    static constexpr uid_t kNobody = 65534;
+    static constexpr int kCannotGiveUpRoot = 254;
+
+    // As exitStatusOf gives it: a child's 255 is the -1 of a call that returned.
+    static int statusOfChild(pid_t child) {
         int status = 0;
         waitpid(child, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        if (!WIFEXITED(status)) return -2;
+        return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
     }
 
     void setScores(int32_t p1, int32_t p2) {
