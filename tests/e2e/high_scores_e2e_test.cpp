@@ -5,8 +5,13 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <set>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
+
+#include "e2e/run_binary.h"
 
 namespace {
 
@@ -91,6 +96,57 @@ TEST_F(HighScoresRun, FileCutShortStopsTheProgramWithError100AndIsKept) {
     std::string err = readAll(dir_ / "stderr.txt");
     EXPECT_NE(err.find("Zorblem.His"), std::string::npos) << err;
     EXPECT_NE(err.find("100"), std::string::npos) << err;
+}
+
+// The names in a table file, in file order.
+std::vector<std::string> namesIn(const std::string& table) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at + 15 <= table.size(); at += 15) {
+        std::string name = table.substr(at + 1, 10);
+        names.push_back(name.substr(0, name.find_last_not_of(' ') + 1));
+    }
+    return names;
+}
+
+TEST(SharedTableRuns, GamesPlayedAtTheSameTimeInOneFolderLoseNoEntry) {
+    constexpr int kGames = 5;
+    for (int trial = 0; trial < 8; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        zm::e2e::RunFolder folder;
+        std::vector<zm::e2e::StartedRun> runs;
+        std::set<std::string> typed;
+        for (int g = 0; g < kGames; ++g) {
+            const std::string a = "g" + std::to_string(g) + "a", b = "g" + std::to_string(g) + "b";
+            typed.insert({a, b});
+            const std::string script = "game" + std::to_string(g) + ".script";
+            writeAll(folder.path() / script, scriptWithNames(a + "<enter>" + b + "<enter>"));
+            runs.push_back(zm::e2e::startIn(folder, {"--headless", "--script", script}, std::to_string(g)));
+        }
+        for (const zm::e2e::StartedRun& run : runs) {
+            zm::e2e::RunResult result = zm::e2e::finish(run);
+            EXPECT_EQ(result.status, 0) << result.err;
+        }
+        std::vector<std::string> names = namesIn(readAll(folder.path() / "Zorblem.His"));
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), typed);
+        EXPECT_EQ(names.size(), typed.size());
+    }
+}
+
+TEST(SharedTableRuns, AWritableTableInAFolderThePlayerMayNotWriteGetsTheNames) {
+    zm::e2e::RunFolder folder;
+    const fs::path table = folder.path() / "Zorblem.His";
+    writeAll(table, record("Old", 9));
+    writeAll(folder.path() / "run.script", "0 keys c\n10 keys <space>\n1000000000 keys Ann<enter>Bob<enter>q\n");
+    fs::permissions(table, fs::perms(0666));
+    fs::permissions(folder.path() / "run.script", fs::perms(0644));
+    fs::permissions(folder.path(), fs::perms(0555));
+    zm::e2e::RunResult result = zm::e2e::finish(
+        zm::e2e::startIn(folder, {"--headless", "--script", "run.script"}, "", zm::e2e::RunAs::unprivileged));
+    fs::permissions(folder.path(), fs::perms::owner_all, fs::perm_options::add);
+    if (result.status == 126 || result.status == 127) GTEST_SKIP() << "the unprivileged user cannot start the program";
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readAll(table), record("Old", 9) + record("Ann", 0) + record("Bob", 0));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), {}), 2);  // the table and the script
 }
 
 }  // namespace

@@ -64,20 +64,38 @@ struct RunResult {
     }
 };
 
-// Runs ZM_BINARY with the arguments in folder as current directory (stdin empty). A run that
-// hangs is killed by the alarm it carries, so a broken build cannot stall the suite.
-inline RunResult runIn(const RunFolder& folder, const std::vector<std::string>& args) {
-    RunResult result;
-    result.dir = folder.path();
-    const fs::path errPath = folder.path() / ".stderr";
-    const fs::path outPath = folder.path() / ".stdout";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.path().c_str()) != 0) _exit(126);
+// A run of ZM_BINARY under way, started by startIn.
+struct StartedRun {
+    pid_t pid = -1;
+    fs::path dir;
+    fs::path errPath;
+    fs::path outPath;
+};
+
+// Who a run is: the tester, or (when the tester is root) a user without rights of its own, for
+// runs where file permissions must hold.
+enum class RunAs { tester, unprivileged };
+inline constexpr uid_t kUnprivilegedUser = 65534;
+
+// Starts ZM_BINARY with the arguments in folder as current directory (stdin empty); `tag` keeps
+// the stdout and stderr of runs started side by side apart. A run that hangs is killed by the
+// alarm it carries, so a broken build cannot stall the suite.
+inline StartedRun startIn(const RunFolder& folder, const std::vector<std::string>& args, const std::string& tag = "",
+                          RunAs as = RunAs::tester) {
+    // The outputs go beside the folder, which may be one the run cannot write.
+    const std::string base = folder.path().string() + tag;
+    StartedRun run{-1, folder.path(), base + ".stderr", base + ".stdout"};
+    run.pid = fork();
+    if (run.pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open(run.outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(run.errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0) _exit(126);
+        if (as == RunAs::unprivileged && geteuid() == 0 &&
+            (setgid(kUnprivilegedUser) != 0 || setuid(kUnprivilegedUser) != 0)) {
+            _exit(126);
+        }
+        if (chdir(folder.path().c_str()) != 0) _exit(126);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -91,13 +109,27 @@ inline RunResult runIn(const RunFolder& folder, const std::vector<std::string>& 
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
+    return run;
+}
+
+// Waits for a started run to end.
+inline RunResult finish(const StartedRun& run) {
+    RunResult result;
+    result.dir = run.dir;
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.err = readFile(errPath);
-    result.out = readFile(outPath);
-    fs::remove(errPath);
-    fs::remove(outPath);
+    if (run.pid > 0 && waitpid(run.pid, &status, 0) == run.pid && WIFEXITED(status)) {
+        result.status = WEXITSTATUS(status);
+    }
+    result.err = readFile(run.errPath);
+    result.out = readFile(run.outPath);
+    fs::remove(run.errPath);
+    fs::remove(run.outPath);
     return result;
+}
+
+// Runs ZM_BINARY with the arguments in folder as current directory and waits for its end.
+inline RunResult runIn(const RunFolder& folder, const std::vector<std::string>& args) {
+    return finish(startIn(folder, args));
 }
 
 // Writes the script as "run.script" in the folder and runs it headless.
