@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     player.x = 40;  // a multiple of 8: the open-mouth pictures are centred there
     player.y = 40;
     game.screen.setColour(game.state.colours.colYellow);
-    zm::drawPlayerPicture(game, zm::PlayerPicture::playerRight);
+    zm::drawPlayerPicture(game.screen, zm::PlayerPicture::playerRight, player.x, player.y, player.colour);
 
     zm::RgbImage screen;
     zm::renderDisplay(platform, false, screen);

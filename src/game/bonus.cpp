@@ -1,8 +1,8 @@
 #include "game/bonus.h"
 
+#include "game/dots.h"
 #include "game/game.h"
 #include "game/maze_grid.h"
-#include "gfx/maze_drawing.h"
 #include "gfx/points_pictures.h"
 
 namespace zm {
@@ -46,7 +46,7 @@ void updateGhostPoints(Game& game) {
         }
         if (g.pointsTimer < pointsShowTicks) {
             ++g.pointsTimer;
-            drawGhostPoints(game, g.pointsValue, g.pointsX, g.pointsY);
+            drawGhostPoints(game.screen, s.colours, g.pointsValue, g.pointsX, g.pointsY);
         }
     }
 }
@@ -61,7 +61,7 @@ void updateBonus(Game& game) {
         }
         if (s.bonusTimer < pointsShowTicks) {
             ++s.bonusTimer;
-            drawBonusPoints(game, s.level);
+            drawBonusPoints(game.screen, s.colours, s.level);
         }
     } else {
         if (s.bonusTimer == bonusShowTicks) {
@@ -71,7 +71,7 @@ void updateBonus(Game& game) {
         }
         if (s.bonusTimer < bonusShowTicks) {
             ++s.bonusTimer;
-            drawBonusItem(game, s.level);
+            drawBonusItem(game.screen, s.colours, s.level);
         }
     }
 }

@@ -58,24 +58,24 @@ void playDeath(Game& game) {
         screen.eraseBlock24(p.x, p.y);
     }
     screen.setColour(p.colour);
-    drawPlayerPicture(game, PlayerPicture::playerClosed);
+    drawPlayerPicture(screen, PlayerPicture::playerClosed, p.x, p.y, p.colour);
     deathSweep(game, 35, 8);
 
     screen.eraseBlock24(p.x, p.y);
     screen.setColour(p.colour);
-    drawPlayerPicture(game, PlayerPicture::playerUp);
+    drawPlayerPicture(screen, PlayerPicture::playerUp, p.x, p.y, p.colour);
     deathSweep(game, 30, 6);
 
     screen.eraseBlock24(p.x, p.y);
-    drawPlayerPicture(game, PlayerPicture::deathSlump);
+    drawPlayerPicture(screen, PlayerPicture::deathSlump, p.x, p.y, p.colour);
     deathSweep(game, 25, 4);
 
     screen.eraseBlock24(p.x, p.y);
-    drawPlayerPicture(game, PlayerPicture::deathMound);
+    drawPlayerPicture(screen, PlayerPicture::deathMound, p.x, p.y, p.colour);
     deathSweep(game, 20, 2);
 
     screen.eraseBlock24(p.x, p.y);
-    drawPlayerPicture(game, PlayerPicture::deathBurst);
+    drawPlayerPicture(screen, PlayerPicture::deathBurst, p.x, p.y, p.colour);
     if (s.soundOn) game.platform.sound(deathBurstTone);
     game.platform.delay(deathBurstMs);
 

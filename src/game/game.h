@@ -1,6 +1,7 @@
 #pragma once
 // The one context every game operation works on: the state, the drawing surface and the
 // machine. No globals: a test may build as many games as it likes.
+#include <cstdint>
 #include <string>
 
 #include "game/game_state.h"
@@ -18,5 +19,11 @@ struct Game {
     // The high-score file's binding: a bare name, looked up in the current directory.
     std::string highScoreFile;
 };
+
+// Entering a display mode clears its screen and shows display page 0, the only page used.
+void setVideoMode(Game& game, uint8_t mode);
+void setTextMode(Game& game);
+// Back to text mode, then the end of the program with status 0 (throws ProgramExit).
+[[noreturn]] void quitProgram(Game& game);
 
 }  // namespace zm

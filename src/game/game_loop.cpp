@@ -84,7 +84,7 @@ void advanceTickCounter(GameState& s) {
 void giveExtraLife(Game& game, int player) {
     GameState& s = game.state;
     PlayerSlot& p = s.players[player];
-    drawLifeIcon(game, player, p.lives);
+    drawLifeIcon(game.screen, p.colour, player, p.lives);
     ++p.lives;
     if (s.soundOn) {
         game.platform.sound(kExtraLifeLowHz);
@@ -100,13 +100,13 @@ void updateScores(Game& game) {
         s.currentPlayer = player;
         PlayerSlot& p = s.players[player];
         if (p.score != p.shownScore) {
-            drawNumber(game, p.shownScore, p.score, 50 * player - 41);
+            drawNumber(game.screen, s.colours, p.shownScore, p.score, 50 * player - 41);
             // shownScore follows score every tick, so this fires once per game however big the jump.
             if (p.shownScore < extraLifeScore && p.score >= extraLifeScore) giveExtraLife(game, player);
             p.shownScore = p.score;
         }
         if (p.score > s.hiScore) {
-            drawNumber(game, s.hiScore, p.score, kHiScoreColumn);
+            drawNumber(game.screen, s.colours, s.hiScore, p.score, kHiScoreColumn);
             s.hiScore = p.score;
         }
     }
@@ -142,7 +142,9 @@ void drawFlashFigures(Game& game) {
     GameState& s = game.state;
     for (uint8_t p = 1; p <= 2; ++p) {
         s.currentPlayer = p;
-        if (s.players[p].lives > 0) drawPlayerPicture(game, PlayerPicture::playerClosed);
+        const PlayerSlot& player = s.players[p];
+        if (player.lives > 0)
+            drawPlayerPicture(game.screen, PlayerPicture::playerClosed, player.x, player.y, player.colour);
     }
 }
 
@@ -165,9 +167,9 @@ void showGameOver(Game& game) {
     GameState& s = game.state;
     for (int16_t x : {252, 280, 300}) game.screen.eraseBlock32(x, kLabelRowY);
     game.screen.setColour(s.colours.colWhite);
-    drawGameOverLabel(game, kGameOverLabelColumn);
+    drawGameOverLabel(game.screen, kGameOverLabelColumn);
     if (s.soundOn) {
-        playGameOverTune(game);
+        playGameOverTune(game.platform, s.gameSpeed);
     } else {
         game.platform.delay(kNoTunePauseMs);
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/maze_grid_storage.h"
+#include "gfx/colour_scheme.h"
 
 namespace zm {
 
@@ -36,21 +37,6 @@ struct GhostSlot {
     uint8_t releaseTick = 0;
     uint8_t pointsValue = 0;
     uint8_t pointsTimer = 0;
-};
-
-struct ColourScheme {
-    uint8_t colBlack = 0;
-    uint8_t colBlue = 0;
-    uint8_t colGreen = 0;
-    uint8_t colRed = 0;
-    uint8_t colMagenta = 0;
-    uint8_t colBrown = 0;
-    uint8_t colLightBlue = 0;
-    uint8_t colLightGreen = 0;
-    uint8_t colLightRed = 0;
-    uint8_t colYellow = 0;
-    uint8_t colWhite = 0;
-    uint8_t graphicsMode = 0;
 };
 
 inline constexpr uint16_t dotsPerLevel = 268;

@@ -1,10 +1,10 @@
 #include "game/ghost_drawing.h"
 
+#include "game/dots.h"
 #include "game/game.h"
 #include "game/ghost_states.h"
 #include "game/maze_grid.h"
 #include "gfx/ghost_pictures.h"
-#include "gfx/maze_drawing.h"
 
 namespace zm {
 
@@ -32,20 +32,21 @@ void restoreCoveredDots(Game& game, const GhostSlot& g) {
 }
 
 void drawFrightened(Game& game, const GhostSlot& g) {
-    drawFrightenedGhost(game, g.x, g.y, g.dx != 0 && isOdd(g.step) ? SkirtFrame::b : SkirtFrame::a);
+    drawFrightenedGhost(game.screen, game.state.colours, g.x, g.y,
+                        g.dx != 0 && isOdd(g.step) ? SkirtFrame::b : SkirtFrame::a);
 }
 
 void drawNormal(Game& game, const GhostSlot& g) {
     const SkirtFrame sideways = isOdd(g.step) ? SkirtFrame::b : SkirtFrame::a;
     if (g.dx == 1) {
-        drawNormalGhost(game, g.x, g.y, g.colour, GhostLook::right, sideways);
+        drawNormalGhost(game.screen, g.x, g.y, g.colour, GhostLook::right, sideways);
     } else if (g.dx == -1) {
-        drawNormalGhost(game, g.x, g.y, g.colour, GhostLook::left, sideways);
+        drawNormalGhost(game.screen, g.x, g.y, g.colour, GhostLook::left, sideways);
     } else if (g.dy == 1) {
-        drawNormalGhost(game, g.x, g.y, g.colour, GhostLook::down, SkirtFrame::a);
+        drawNormalGhost(game.screen, g.x, g.y, g.colour, GhostLook::down, SkirtFrame::a);
     } else {
         // Moving up, or standing still.
-        drawNormalGhost(game, g.x, g.y, g.colour, GhostLook::up, SkirtFrame::a);
+        drawNormalGhost(game.screen, g.x, g.y, g.colour, GhostLook::up, SkirtFrame::a);
     }
 }
 
@@ -74,7 +75,7 @@ void drawGhost(Game& game) {
             }
             break;
         case ghostEyes:
-        case ghostEyesEntering: drawGhostEyes(game, g.x, g.y); break;
+        case ghostEyesEntering: drawGhostEyes(game.screen, game.state.colours, g.x, g.y); break;
         default: break;
     }
 

@@ -1,11 +1,11 @@
 #include "game/ghosts.h"
 
+#include "game/dots.h"
 #include "game/game.h"
 #include "game/ghost_drawing.h"
 #include "game/ghost_states.h"
 #include "game/maze_grid.h"
 #include "game/random.h"
-#include "gfx/maze_drawing.h"
 
 namespace zm {
 

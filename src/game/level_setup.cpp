@@ -1,5 +1,6 @@
 #include "game/level_setup.h"
 
+#include "game/dots.h"
 #include "game/game.h"
 #include "game/ghost_drawing.h"
 #include "game/ghost_states.h"
@@ -9,7 +10,6 @@
 #include "gfx/labels.h"
 #include "gfx/life_icons.h"
 #include "gfx/maze_drawing.h"
-#include "shell/main_flow.h"
 #include "sound/tunes.h"
 
 namespace zm {
@@ -38,23 +38,25 @@ constexpr uint16_t kFirstRandomLevel = 10;
 int scoreColumn(int player) { return 50 * player - 41; }
 
 void drawTopBand(Game& game) {
-    drawPlayerLabel(game, kPlayer1LabelColumn);
-    drawPlayerLabel(game, kPlayer2LabelColumn);
-    drawDigit(game, 1, kPlayer1NumberColumn, 0);
-    drawDigit(game, 2, kPlayer2NumberColumn, 0);
-    drawHiScoreLabel(game);
-    drawPageLabel(game);
+    Screen& screen = game.screen;
     const GameState& s = game.state;
+    drawPlayerLabel(screen, kPlayer1LabelColumn);
+    drawPlayerLabel(screen, kPlayer2LabelColumn);
+    drawDigit(screen, s.colours, 1, kPlayer1NumberColumn, 0);
+    drawDigit(screen, s.colours, 2, kPlayer2NumberColumn, 0);
+    drawHiScoreLabel(screen);
+    drawPageLabel(screen);
     for (int p = 1; p <= 2; ++p) {
         int32_t score = s.players[p].score;
-        drawNumber(game, score + fullRedrawOffset, score, scoreColumn(p));
+        drawNumber(screen, s.colours, score + fullRedrawOffset, score, scoreColumn(p));
     }
-    drawNumber(game, s.hiScore + fullRedrawOffset, s.hiScore, kHiScoreColumn);
+    drawNumber(screen, s.colours, s.hiScore + fullRedrawOffset, s.hiScore, kHiScoreColumn);
 }
 
 void drawLifeIcons(Game& game) {
     for (int p = 1; p <= 2; ++p) {
-        for (int i = 1; i <= game.state.players[p].lives - 1; ++i) drawLifeIcon(game, p, i);
+        const PlayerSlot& player = game.state.players[p];
+        for (int i = 1; i <= player.lives - 1; ++i) drawLifeIcon(game.screen, player.colour, p, i);
     }
 }
 
@@ -115,10 +117,10 @@ void showReady(Game& game) {
     screen.eraseBlock32(268, kLabelRowY);
     screen.eraseBlock32(292, kLabelRowY);
     screen.setColour(s.colours.colWhite);
-    drawReadyLabel(game, kReadyLabelColumn);
+    drawReadyLabel(screen, kReadyLabelColumn);
     // Only a fresh game has both scores at 0, so only its first level hears the tune.
     if (s.players[1].score == 0 && s.players[2].score == 0 && s.soundOn) {
-        playLevelStartTune(game);
+        playLevelStartTune(game.platform, s.gameSpeed);
     } else {
         game.platform.delay(kNoTunePauseMs);
     }
@@ -136,13 +138,13 @@ void setupLevel(Game& game) {
     game.platform.noSound();
     setVideoMode(game, s.colours.graphicsMode);
     game.screen.setColourPlanes(kAllColourPlanes);
-    drawWalls(game);  // leaves colWhite current for the labels
+    drawWalls(game.screen, s.colours);  // leaves colWhite current for the labels
     drawTopBand(game);
     game.screen.setColour(s.colours.colYellow);
     layDots(game);  // raises the level: everything below uses the new number
     drawLifeIcons(game);
     s.randSeed = s.level;
-    drawLevelNumber(game, s.level);
+    drawLevelNumber(game.screen, s.colours, s.level);
     // Drawn while tickCounter still holds the last level's count, which the pills' blink reads.
     placePlayers(game);
     s.bonusVisible = false;

@@ -1,7 +1,7 @@
 #include "game/maze_grid.h"
 
+#include "game/dots.h"
 #include "game/game.h"
-#include "gfx/maze_drawing.h"
 
 namespace zm {
 

@@ -3,12 +3,11 @@
 #include <array>
 
 #include "game/bonus.h"
+#include "game/dots.h"
 #include "game/game.h"
 #include "game/ghosts.h"
 #include "game/maze_grid.h"
-#include "gfx/maze_drawing.h"
 #include "gfx/player_pictures.h"
-#include "shell/main_flow.h"
 
 namespace zm {
 
@@ -191,7 +190,7 @@ void playerStepEven(Game& game) {
         if (ownsSound(s)) game.platform.noSound();
         blinkPowerPills(game);
         game.screen.setColour(p.colour);
-        drawPlayerPicture(game, PlayerPicture::playerClosed);
+        drawPlayerPicture(game.screen, PlayerPicture::playerClosed, p.x, p.y, p.colour);
         return;
     }
     game.screen.setColour(s.colours.colBlack);
@@ -199,7 +198,7 @@ void playerStepEven(Game& game) {
     blinkPowerPills(game);
     advance(p);
     game.screen.setColour(p.colour);
-    drawPlayerPicture(game, movingPicture(p));
+    drawPlayerPicture(game.screen, movingPicture(p), p.x, p.y, p.colour);
 }
 
 void playerStepOdd(Game& game) {
@@ -227,7 +226,7 @@ void playerStepOdd(Game& game) {
     auto behindRow = static_cast<int16_t>(cellRow(p.y) - p.dy);
     if (s.grid.isDot(behindCol, behindRow)) placeDot(game, behindCol, behindRow);
     game.screen.setColour(p.colour);
-    drawPlayerPicture(game, PlayerPicture::playerClosed);
+    drawPlayerPicture(game.screen, PlayerPicture::playerClosed, p.x, p.y, p.colour);
 }
 
 int32_t bonusValue(uint16_t level) {

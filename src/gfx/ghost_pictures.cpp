@@ -1,7 +1,8 @@
 #include "gfx/ghost_pictures.h"
 
-#include "game/game.h"
+#include "gfx/colour_scheme.h"
 #include "gfx/picture.h"
+#include "gfx/screen.h"
 
 namespace zm {
 
@@ -127,8 +128,7 @@ void paintBody(Screen& screen, const Picture& body, int left, int top, SkirtFram
 
 }  // namespace
 
-void drawNormalGhost(Game& game, int16_t x, int16_t y, uint8_t colour, GhostLook look, SkirtFrame skirt) {
-    Screen& screen = game.screen;
+void drawNormalGhost(Screen& screen, int16_t x, int16_t y, uint8_t colour, GhostLook look, SkirtFrame skirt) {
     const int left = x - 10;
     const int top = y - 9;
     screen.setColour(colour);
@@ -140,9 +140,7 @@ void drawNormalGhost(Game& game, int16_t x, int16_t y, uint8_t colour, GhostLook
     paintPicture(screen, skirtFor(skirt), left, top + static_cast<int>(kSkirtRowsFirst));
 }
 
-void drawFrightenedGhost(Game& game, int16_t x, int16_t y, SkirtFrame skirt) {
-    Screen& screen = game.screen;
-    const ColourScheme& c = game.state.colours;
+void drawFrightenedGhost(Screen& screen, const ColourScheme& c, int16_t x, int16_t y, SkirtFrame skirt) {
     screen.setColour(c.colBlue);
     paintBody(screen, kFrightenedGhost, x - 10, y - 9, skirt, '#');
     // The mouth, black on the body; black stays current.
@@ -150,9 +148,9 @@ void drawFrightenedGhost(Game& game, int16_t x, int16_t y, SkirtFrame skirt) {
     paintPicture(screen, kFrightenedGhost, x - 10, y - 9, 'o');
 }
 
-void drawGhostEyes(Game& game, int16_t x, int16_t y) {
-    game.screen.setColour(game.state.colours.colWhite);
-    paintPicture(game.screen, kGhostEyes, x - 9, y - 4);
+void drawGhostEyes(Screen& screen, const ColourScheme& colours, int16_t x, int16_t y) {
+    screen.setColour(colours.colWhite);
+    paintPicture(screen, kGhostEyes, x - 9, y - 4);
 }
 
 }  // namespace zm

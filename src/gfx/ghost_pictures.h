@@ -4,12 +4,17 @@
 #include <cstdint>
 
 namespace zm {
-struct Game;
+class Screen;
+struct ColourScheme;
 
 enum class GhostLook { up, down, right, left };
 enum class SkirtFrame { a, b };
 
-void drawNormalGhost(Game& game, int16_t x, int16_t y, uint8_t colour, GhostLook look, SkirtFrame skirt);
-void drawFrightenedGhost(Game& game, int16_t x, int16_t y, SkirtFrame skirt);
-void drawGhostEyes(Game& game, int16_t x, int16_t y);
+// Each picture is placed by the ghost's centre (x, y).
+// The normal ghost in its own colour, which stays current.
+void drawNormalGhost(Screen& screen, int16_t x, int16_t y, uint8_t colour, GhostLook look, SkirtFrame skirt);
+// colBlue with a colBlack mouth; colBlack stays current.
+void drawFrightenedGhost(Screen& screen, const ColourScheme& colours, int16_t x, int16_t y, SkirtFrame skirt);
+// colWhite, which stays current.
+void drawGhostEyes(Screen& screen, const ColourScheme& colours, int16_t x, int16_t y);
 }  // namespace zm

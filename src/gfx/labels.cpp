@@ -1,7 +1,8 @@
 #include "gfx/labels.h"
 
-#include "game/game.h"
+#include "gfx/colour_scheme.h"
 #include "gfx/picture.h"
+#include "gfx/screen.h"
 
 namespace zm {
 
@@ -93,41 +94,41 @@ constexpr int kBottomLabelY = 284;
 
 }  // namespace
 
-void drawPlayerLabel(Game& game, int column) { paintPicture(game.screen, kPlayerWord, kCellWidth * column, 0); }
+void drawPlayerLabel(Screen& screen, int column) { paintPicture(screen, kPlayerWord, kCellWidth * column, 0); }
 
-void drawHiScoreLabel(Game& game) { paintPicture(game.screen, kHiScoreWord, kHiScoreLabelX, 0); }
+void drawHiScoreLabel(Screen& screen) { paintPicture(screen, kHiScoreWord, kHiScoreLabelX, 0); }
 
-void drawPageLabel(Game& game) { paintPicture(game.screen, kPageWord, kCellWidth * kPageColumn, kPageY); }
+void drawPageLabel(Screen& screen) { paintPicture(screen, kPageWord, kCellWidth * kPageColumn, kPageY); }
 
-void drawReadyLabel(Game& game, int column) {
-    paintPicture(game.screen, kReadyWord, kCellWidth * column, kBottomLabelY);
+void drawReadyLabel(Screen& screen, int column) {
+    paintPicture(screen, kReadyWord, kCellWidth * column, kBottomLabelY);
 }
 
-void drawGameOverLabel(Game& game, int column) {
-    paintPicture(game.screen, kGameOverWords, kCellWidth * column, kBottomLabelY);
+void drawGameOverLabel(Screen& screen, int column) {
+    paintPicture(screen, kGameOverWords, kCellWidth * column, kBottomLabelY);
 }
 
-void drawDigit(Game& game, int digit, int column, int yDiv4) {
+void drawDigit(Screen& screen, const ColourScheme& colours, int digit, int column, int yDiv4) {
     const int y = 4 * yDiv4;
-    game.screen.eraseCell(static_cast<uint16_t>(kBytesPerRow * y + column));
-    game.screen.setColour(game.state.colours.colWhite);
+    screen.eraseCell(static_cast<uint16_t>(kBytesPerRow * y + column));
+    screen.setColour(colours.colWhite);
     if (digit < 0 || digit > 9) return;
-    paintPicture(game.screen, kDigitFont.fromSheet(static_cast<size_t>(digit), kCellWidth), kCellWidth * column, y);
+    paintPicture(screen, kDigitFont.fromSheet(static_cast<size_t>(digit), kCellWidth), kCellWidth * column, y);
 }
 
-void drawNumber(Game& game, int32_t previous, int32_t value, int column) {
+void drawNumber(Screen& screen, const ColourScheme& colours, int32_t previous, int32_t value, int column) {
     int32_t p = kNumberTopPower;
     for (int k = 0; k < kNumberDigits; ++k, p /= 10) {
         const int32_t n = value / p % 10;
         const int32_t o = previous / p % 10;
-        if (n != o) drawDigit(game, n, column + k, 0);
+        if (n != o) drawDigit(screen, colours, n, column + k, 0);
     }
 }
 
-void drawLevelNumber(Game& game, uint16_t level) {
-    game.screen.setColour(game.state.colours.colWhite);
+void drawLevelNumber(Screen& screen, const ColourScheme& colours, uint16_t level) {
+    screen.setColour(colours.colWhite);
     int32_t p = 1000;
-    for (int k = 0; k < 4; ++k, p /= 10) drawDigit(game, level / p % 10, kPageColumn + k, kLevelNumberYDiv4);
+    for (int k = 0; k < 4; ++k, p /= 10) drawDigit(screen, colours, level / p % 10, kPageColumn + k, kLevelNumberYDiv4);
 }
 
 }  // namespace zm

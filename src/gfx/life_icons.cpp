@@ -1,7 +1,7 @@
 #include "gfx/life_icons.h"
 
-#include "game/game.h"
 #include "gfx/picture.h"
+#include "gfx/screen.h"
 
 namespace zm {
 
@@ -26,9 +26,9 @@ constexpr Picture kLifeIcon{R"(
 // form is exact at every index.
 int lifeIconColumn(int player, int index) { return 43 * player - 28 + 2 * index * (3 - 2 * player); }
 
-void drawLifeIcon(Game& game, int player, int index) {
-    game.screen.setColour(game.state.players[player].colour);
-    paintPicture(game.screen, kLifeIcon, 8 * lifeIconColumn(player, index), 0);
+void drawLifeIcon(Screen& screen, uint8_t colour, int player, int index) {
+    screen.setColour(colour);
+    paintPicture(screen, kLifeIcon, 8 * lifeIconColumn(player, index), 0);
 }
 
 }  // namespace zm

@@ -4,9 +4,10 @@
 #include <array>
 #include <span>
 
-#include "game/game.h"
-#include "game/maze_grid.h"
+#include "gfx/colour_scheme.h"
+#include "gfx/maze_geometry.h"
 #include "gfx/picture.h"
+#include "gfx/screen.h"
 
 namespace zm {
 
@@ -81,9 +82,6 @@ constexpr Picture kPowerPill{R"(
 ...#####...
 )"};
 
-// The pills in the order the blink visits them.
-constexpr Corner kBlinkOrder[] = {{29, 1}, {29, 27}, {3, 1}, {3, 27}};
-
 void drawSegment(Screen& screen, Corner a, Corner b) {
     if (a.row == b.row) {
         const int16_t xa = cellCentreX(a.col);
@@ -101,9 +99,8 @@ void drawOutline(Screen& screen, std::span<const Corner> corners, bool closed) {
 
 }  // namespace
 
-void drawWalls(Game& game) {
-    Screen& screen = game.screen;
-    screen.setColour(game.state.colours.colWhite);
+void drawWalls(Screen& screen, const ColourScheme& colours) {
+    screen.setColour(colours.colWhite);
     for (auto outline : kOpenOutlines) drawOutline(screen, outline, false);
     for (auto outline : kClosedOutlines) drawOutline(screen, outline, true);
     for (const auto& r : kRectangles) {
@@ -112,35 +109,12 @@ void drawWalls(Game& game) {
     screen.drawVLine(doorX, kDoorTop, kDoorBottom);
 }
 
-void placeDot(Game& game, int16_t col, int16_t row) {
-    if (isPillCell(col, row)) {
-        drawPowerPill(game, col, row);
-    } else {
-        paintPicture(game.screen, kDot, cellCentreX(col) - 2, cellCentreY(row) - 2);
-    }
-    game.state.grid.at(col, row) = cellDot;
+void drawDot(Screen& screen, int16_t col, int16_t row) {
+    paintPicture(screen, kDot, cellCentreX(col) - 2, cellCentreY(row) - 2);
 }
 
-void drawPowerPill(Game& game, int16_t col, int16_t row) {
-    paintPicture(game.screen, kPowerPill, cellCentreX(col) - 5, cellCentreY(row) - 4);
-}
-
-void blinkPowerPills(Game& game) {
-    GameState& s = game.state;
-    switch (s.tickCounter % 16) {
-        case 12:
-            game.screen.setColour(s.colours.colYellow);
-            for (Corner c : kBlinkOrder) {
-                if (s.grid.isDot(c.col, c.row)) drawPowerPill(game, c.col, c.row);
-            }
-            break;
-        case 0:
-            // Every pill place, eaten or not.
-            game.screen.setColour(s.colours.colBlack);
-            for (Corner c : kBlinkOrder) drawPowerPill(game, c.col, c.row);
-            break;
-        default: break;
-    }
+void drawPowerPill(Screen& screen, int16_t col, int16_t row) {
+    paintPicture(screen, kPowerPill, cellCentreX(col) - 5, cellCentreY(row) - 4);
 }
 
 }  // namespace zm

@@ -1,13 +1,14 @@
 #pragma once
-// The maze's walls and door, the dots and power pills, and the pills' blinking.
+// The maze's walls and door, and the pictures of a dot and a power pill.
 #include <cstdint>
 
 namespace zm {
-struct Game;
+class Screen;
+struct ColourScheme;
 
-void drawWalls(Game& game);
-// Draws the cell's dot (or its power pill on a pill cell) in the current colour and marks the cell cellDot.
-void placeDot(Game& game, int16_t col, int16_t row);
-void drawPowerPill(Game& game, int16_t col, int16_t row);
-void blinkPowerPills(Game& game);
+// Every wall and the door in colWhite, which stays current.
+void drawWalls(Screen& screen, const ColourScheme& colours);
+// A dot or a power pill on the cell's centre, in the current colour.
+void drawDot(Screen& screen, int16_t col, int16_t row);
+void drawPowerPill(Screen& screen, int16_t col, int16_t row);
 }  // namespace zm

@@ -1,7 +1,7 @@
 #include "gfx/player_pictures.h"
 
-#include "game/game.h"
 #include "gfx/picture.h"
+#include "gfx/screen.h"
 
 namespace zm {
 
@@ -158,13 +158,12 @@ Placement placementOf(PlayerPicture picture) {
 
 }  // namespace
 
-void drawPlayerPicture(Game& game, PlayerPicture picture) {
-    const PlayerSlot& player = game.state.player();
+void drawPlayerPicture(Screen& screen, PlayerPicture picture, int16_t x, int16_t y, uint8_t colour) {
     const Placement p = placementOf(picture);
     // The death frames keep the player's colour selected for the caller.
-    if (p.ownColour) game.screen.setColour(player.colour);
-    const int b = 8 * (player.x / 8);
-    paintPicture(game.screen, p.picture, b + p.dx, player.y + p.dy);
+    if (p.ownColour) screen.setColour(colour);
+    const int b = 8 * (x / 8);
+    paintPicture(screen, p.picture, b + p.dx, y + p.dy);
 }
 
 }  // namespace zm

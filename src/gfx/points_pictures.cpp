@@ -1,7 +1,8 @@
 #include "gfx/points_pictures.h"
 
-#include "game/game.h"
+#include "gfx/colour_scheme.h"
 #include "gfx/picture.h"
+#include "gfx/screen.h"
 
 namespace zm {
 
@@ -258,39 +259,38 @@ Picture ghostPointsA(int index) { return kGhostPointsA.fromSheet(static_cast<siz
 
 }  // namespace
 
-void drawGhostPoints(Game& game, uint8_t value, int16_t x, int16_t y) {
-    game.screen.setColour(game.state.colours.colWhite);
+void drawGhostPoints(Screen& screen, const ColourScheme& colours, uint8_t value, int16_t x, int16_t y) {
+    screen.setColour(colours.colWhite);
     const int index = ghostPointsIndex(value);
     if (index < 0) return;
     const int b = 8 * (x / 8);
     if (x % 8 == 0) {
         // Set B stands four pixels further left, so both kinds cover x - 10 .. x + 9.
-        paintPicture(game.screen, index == 0 ? kGhostPoints200B : ghostPointsA(index), b - 10, y - 3);
+        paintPicture(screen, index == 0 ? kGhostPoints200B : ghostPointsA(index), b - 10, y - 3);
     } else {
-        paintPicture(game.screen, ghostPointsA(index), b - 6, y - 3);
+        paintPicture(screen, ghostPointsA(index), b - 6, y - 3);
     }
 }
 
-void drawBonusItem(Game& game, uint16_t level) {
+void drawBonusItem(Screen& screen, const ColourScheme& c, uint16_t level) {
     const BonusLook look = bonusLook(levelBand(level));
-    const ColourScheme& c = game.state.colours;
-    game.screen.setColour(c.*look.second);
-    paintPicture(game.screen, look.item, kBonusItemX, kBonusItemY, 's');
-    game.screen.setColour(c.*look.main);
-    paintPicture(game.screen, look.item, kBonusItemX, kBonusItemY, '#');
+    screen.setColour(c.*look.second);
+    paintPicture(screen, look.item, kBonusItemX, kBonusItemY, 's');
+    screen.setColour(c.*look.main);
+    paintPicture(screen, look.item, kBonusItemX, kBonusItemY, '#');
 }
 
-void drawBonusPoints(Game& game, uint16_t level) {
+void drawBonusPoints(Screen& screen, const ColourScheme& colours, uint16_t level) {
     const int band = levelBand(level);
     if (band == 1) {
         // The 200 label is the eaten ghost's 200, placed as for the bonus place's centre.
-        drawGhostPoints(game, 2, kBonusCentreX, kBonusCentreY);
+        drawGhostPoints(screen, colours, 2, kBonusCentreX, kBonusCentreY);
         return;
     }
-    game.screen.setColour(game.state.colours.colWhite);
+    screen.setColour(colours.colWhite);
     const Picture label = band <= 4 ? kBonusPointsSheetLow.fromSheet(static_cast<size_t>(band - 1), kBonusPointsWidth)
                                     : kBonusPointsSheetHigh.fromSheet(static_cast<size_t>(band - 5), kBonusPointsWidth);
-    paintPicture(game.screen, label, kBonusPointsX, kBonusPointsY);
+    paintPicture(screen, label, kBonusPointsX, kBonusPointsY);
 }
 
 }  // namespace zm

@@ -3,9 +3,13 @@
 #include <cstdint>
 
 namespace zm {
-struct Game;
+class Screen;
+struct ColourScheme;
 
-void drawGhostPoints(Game& game, uint8_t value, int16_t x, int16_t y);
-void drawBonusItem(Game& game, uint16_t level);
-void drawBonusPoints(Game& game, uint16_t level);
+// The points of an eaten ghost (value 2, 4, 8 or 16 hundreds) around (x, y), in colWhite (left
+// current); any other value draws nothing.
+void drawGhostPoints(Screen& screen, const ColourScheme& colours, uint8_t value, int16_t x, int16_t y);
+// The level's bonus item in its two colours, and its points label in colWhite, at the bonus place.
+void drawBonusItem(Screen& screen, const ColourScheme& colours, uint16_t level);
+void drawBonusPoints(Screen& screen, const ColourScheme& colours, uint16_t level);
 }  // namespace zm

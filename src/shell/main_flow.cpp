@@ -15,18 +15,6 @@ constexpr const char* kHighScoreFileName = "Zorblem.His";
 constexpr const char* kStartPrompt = "Press Space to Play or Q to Quit";
 }  // namespace
 
-void setVideoMode(Game& game, uint8_t mode) {
-    // Entering a mode clears its screen and shows display page 0, the only page we use.
-    game.platform.setDisplayMode(mode);
-}
-
-void setTextMode(Game& game) { setVideoMode(game, kTextMode); }
-
-void quitProgram(Game& game) {
-    setTextMode(game);
-    game.platform.exitProcess(0);
-}
-
 void resetGame(Game& game) {
     for (int p = 1; p <= 2; ++p) {
         PlayerSlot& player = game.state.players[p];

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "game/game.h"
+#include "platform/platform.h"
 
 namespace zm {
 
@@ -42,32 +42,32 @@ constexpr std::array<TimedNote, 11> kGameOverNotes = {{
 }};
 
 // A rest asks for a 0 Hz tone, which the speaker ignores: it stays off for the whole slot.
-void playNote(Game& game, uint8_t note, uint16_t duration) {
-    uint16_t hz = noteFrequency(game, note);
-    game.platform.sound(hz);
-    game.platform.delay(duration);
+void playNote(Platform& platform, uint8_t gameSpeed, uint8_t note, uint16_t duration) {
+    uint16_t hz = noteFrequency(platform, gameSpeed, note);
+    platform.sound(hz);
+    platform.delay(duration);
 }
 
 }  // namespace
 
-uint16_t noteFrequency(Game& game, uint8_t note) {
+uint16_t noteFrequency(Platform& platform, uint8_t gameSpeed, uint8_t note) {
     // Every note begins with gameSpeed ms of silence, which keeps repeated notes apart.
-    game.platform.noSound();
-    game.platform.delay(game.state.gameSpeed);
+    platform.noSound();
+    platform.delay(gameSpeed);
     if (note == kRest) return 0;
     double factor = 1.0;
     for (uint8_t i = 0; i < note; ++i) factor *= kSemitoneRatio;
     return static_cast<uint16_t>(std::lround(factor * kBaseHz));
 }
 
-void playLevelStartTune(Game& game) {
-    const uint16_t noteLength = static_cast<uint16_t>(4 * game.state.gameSpeed);
-    for (uint8_t note : kLevelStartNotes) playNote(game, note, noteLength);
-    game.platform.noSound();
+void playLevelStartTune(Platform& platform, uint8_t gameSpeed) {
+    const uint16_t noteLength = static_cast<uint16_t>(4 * gameSpeed);
+    for (uint8_t note : kLevelStartNotes) playNote(platform, gameSpeed, note, noteLength);
+    platform.noSound();
 }
 
-void playGameOverTune(Game& game) {
-    const uint16_t speed = game.state.gameSpeed;
+void playGameOverTune(Platform& platform, uint8_t gameSpeed) {
+    const uint16_t speed = gameSpeed;
     const uint16_t noteLength = static_cast<uint16_t>(5 * speed);
     // With each note's leading silence these last 18, 12 and 6 times gameSpeed.
     auto duration = [&](Length length) -> uint16_t {
@@ -78,8 +78,8 @@ void playGameOverTune(Game& game) {
         }
         return noteLength;
     };
-    for (const TimedNote& n : kGameOverNotes) playNote(game, n.note, duration(n.length));
-    game.platform.noSound();
+    for (const TimedNote& n : kGameOverNotes) playNote(platform, gameSpeed, n.note, duration(n.length));
+    platform.noSound();
 }
 
 }  // namespace zm

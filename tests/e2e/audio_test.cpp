@@ -16,7 +16,7 @@
 
 #include "e2e/run_binary.h"
 #include "e2e/x_session.h"  // last, for Xlib's macros
-#include "game/game.h"
+#include "platform/platform.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/speaker.h"
 #include "sound/tunes.h"
@@ -174,9 +174,7 @@ TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
         ASSERT_TRUE(audio.open({}, error)) << error;
         format = audio.format();
         AudioOnlyPlatform platform(audio);
-        Game game(platform);
-        game.state.gameSpeed = 20;
-        playLevelStartTune(game);
+        playLevelStartTune(platform, 20);
         platform.delay(100);  // let the last buffers reach the file
     }
     ASSERT_EQ(format.sampleRate, kDeviceFormat.sampleRate);

@@ -136,9 +136,9 @@ TEST_F(GameLoop, ScoresAndHighScoreShowTheirNewValues) {
         Game reference{other};
         reference.state.colours = s.colours;
         reference.platform.setDisplayMode(kColourGraphicsMode);
-        drawNumber(reference, c.score1 + fullRedrawOffset, c.score1, 9);
-        drawNumber(reference, c.hiAfter + fullRedrawOffset, c.hiAfter, 36);
-        drawNumber(reference, c.score2 + fullRedrawOffset, c.score2, 59);
+        drawNumber(reference.screen, reference.state.colours, c.score1 + fullRedrawOffset, c.score1, 9);
+        drawNumber(reference.screen, reference.state.colours, c.hiAfter + fullRedrawOffset, c.hiAfter, 36);
+        drawNumber(reference.screen, reference.state.colours, c.score2 + fullRedrawOffset, c.score2, 59);
         EXPECT_EQ(topBand(game), topBand(reference)) << c.score1 << " " << c.score2 << " over " << c.hi;
     }
 }

@@ -3,10 +3,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "game/dots.h"
 #include "game/maze_grid.h"
 #include "gfx/canvas.h"
 #include "gfx/ghost_pictures.h"
-#include "gfx/maze_drawing.h"
 
 namespace zm::testing {
 namespace {
@@ -41,10 +41,10 @@ GhostSlot& placeGhost(Canvas& c, const Pose& p) {
 }
 
 auto normal(int16_t x, int16_t y, GhostLook look, SkirtFrame skirt) {
-    return [=](Game& g) { drawNormalGhost(g, x, y, g.state.colours.colRed, look, skirt); };
+    return [=](Game& g) { drawNormalGhost(g.screen, x, y, g.state.colours.colRed, look, skirt); };
 }
 auto frightened(int16_t x, int16_t y, SkirtFrame skirt) {
-    return [=](Game& g) { drawFrightenedGhost(g, x, y, skirt); };
+    return [=](Game& g) { drawFrightenedGhost(g.screen, g.state.colours, x, y, skirt); };
 }
 
 TEST(GhostDrawing, NormalGhostsLookTheWayTheyMoveAndWaveOnlySideways) {
@@ -71,7 +71,7 @@ TEST(GhostDrawing, FrightenedSkirtWavesOnlyOnOddSidewaysSteps) {
 }
 
 TEST(GhostDrawing, EyesLookTheSameEveryWay) {
-    auto eyes = [](Game& g) { drawGhostEyes(g, 180, 180); };
+    auto eyes = [](Game& g) { drawGhostEyes(g.screen, g.state.colours, 180, 180); };
     for (uint8_t state : {3, 13}) {
         EXPECT_TRUE(drawsAs({state, 180, 180, 1, 0, 0}, eyes));
         EXPECT_TRUE(drawsAs({state, 180, 180, 0, -1, 0}, eyes));

@@ -83,8 +83,8 @@ constexpr std::string_view kEyes = R"(
 TEST(GhostPictures, NormalBodyIsComposedOfItsLookAndSkirt) {
     for (int x : {252, 256}) {
         Canvas c;
-        drawNormalGhost(c.game, static_cast<int16_t>(x), 100, 5, GhostLook::left, SkirtFrame::b);
-        drawNormalGhost(c.game, static_cast<int16_t>(x), 344, 9, GhostLook::up, SkirtFrame::a);
+        drawNormalGhost(c.game.screen, static_cast<int16_t>(x), 100, 5, GhostLook::left, SkirtFrame::b);
+        drawNormalGhost(c.game.screen, static_cast<int16_t>(x), 344, 9, GhostLook::up, SkirtFrame::a);
         Expected want;
         want.art(x - 10, 91, kLeftLookingSkirtB, {{'#', 5}});
         want.art(x - 10, 335, kUpLookingSkirtA, {{'#', 9}});
@@ -95,7 +95,7 @@ TEST(GhostPictures, NormalBodyIsComposedOfItsLookAndSkirt) {
 
 TEST(GhostPictures, FrightenedBodyIsBlueWithABlackMouthAndLeavesBlackCurrent) {
     Canvas c;
-    drawFrightenedGhost(c.game, 120, 60, SkirtFrame::b);
+    drawFrightenedGhost(c.game.screen, c.game.state.colours, 120, 60, SkirtFrame::b);
     Expected want;
     want.art(110, 51, kFrightenedSkirtB, {{'#', 1}, {'o', 0}});
     EXPECT_TRUE(sameScreen(c.fb(), want));
@@ -104,7 +104,7 @@ TEST(GhostPictures, FrightenedBodyIsBlueWithABlackMouthAndLeavesBlackCurrent) {
 
 TEST(GhostPictures, FrightenedDetailsStayVisibleInMono) {
     Canvas c('m');
-    drawFrightenedGhost(c.game, 120, 60, SkirtFrame::a);
+    drawFrightenedGhost(c.game.screen, c.game.state.colours, 120, 60, SkirtFrame::a);
     EXPECT_EQ(c.at(115, 63), 0);   // the mouth
     EXPECT_EQ(c.at(115, 64), 15);  // body below it
 }
@@ -112,7 +112,7 @@ TEST(GhostPictures, FrightenedDetailsStayVisibleInMono) {
 TEST(GhostPictures, EyesAreWhiteAndPlacedNineLeftFourUp) {
     Canvas c;
     c.game.screen.setColour(3);
-    drawGhostEyes(c.game, 180, 180);
+    drawGhostEyes(c.game.screen, c.game.state.colours, 180, 180);
     Expected want;
     want.art(171, 176, kEyes, {{'#', 15}});
     EXPECT_TRUE(sameScreen(c.fb(), want));

@@ -34,7 +34,7 @@ std::string touchedCells(const Canvas& c) {
 TEST(Labels, DigitWritesItsWholeCellAndLeavesWhiteCurrent) {
     Canvas c;
     c.game.screen.setColour(4);
-    drawDigit(c.game, 7, 42, 82);
+    drawDigit(c.game.screen, c.game.state.colours, 7, 42, 82);
     Expected want;
     want.art(336, 328, kSevenArt, {{'#', 15}, {'o', 0}});
     EXPECT_TRUE(sameScreen(c.fb(), want));
@@ -59,7 +59,7 @@ TEST(Labels, NumberRedrawsOnlyChangedDigits) {
     };
     for (const auto& k : cases) {
         Canvas c;
-        drawNumber(c.game, k.previous, k.value, 9);
+        drawNumber(c.game.screen, c.game.state.colours, k.previous, k.value, 9);
         EXPECT_EQ(touchedCells(c), k.cells) << k.previous << " -> " << k.value;
     }
 }
@@ -67,7 +67,7 @@ TEST(Labels, NumberRedrawsOnlyChangedDigits) {
 // Draws the digits one by one, as the number should look.
 Expected digitsAt(std::initializer_list<int> digits, int column, int yDiv4) {
     Canvas c;
-    for (int d : digits) drawDigit(c.game, d, column++, yDiv4);
+    for (int d : digits) drawDigit(c.game.screen, c.game.state.colours, d, column++, yDiv4);
     return Expected(c.fb());
 }
 
@@ -78,7 +78,7 @@ TEST(Labels, NumbersShowSevenDigitsWithLeadingZeros) {
     };
     for (const auto& k : {Case{1230, {0, 0, 0, 1, 2, 3, 0}}, Case{12345678, {2, 3, 4, 5, 6, 7, 8}}}) {
         Canvas c;
-        drawNumber(c.game, k.value + fullRedrawOffset, k.value, 59);
+        drawNumber(c.game.screen, c.game.state.colours, k.value + fullRedrawOffset, k.value, 59);
         EXPECT_TRUE(sameScreen(c.fb(), digitsAt(k.digits, 59, 0))) << k.value;
     }
 }
@@ -91,7 +91,7 @@ TEST(Labels, LevelNumberAlwaysShowsFourDigitsUnderPage) {
     for (const auto& k :
          {Case{1, {0, 0, 0, 1}}, Case{12, {0, 0, 1, 2}}, Case{10000, {0, 0, 0, 0}}, Case{65535, {5, 5, 3, 5}}}) {
         Canvas c;
-        drawLevelNumber(c.game, k.level);
+        drawLevelNumber(c.game.screen, c.game.state.colours, k.level);
         EXPECT_TRUE(sameScreen(c.fb(), digitsAt(k.digits, 42, 82))) << k.level;
     }
 }
@@ -104,11 +104,11 @@ struct LabelCase {
 
 TEST(Labels, WordsLandInTheirCellsInTheCurrentColourAndMergeWithWhatIsThere) {
     const LabelCase cases[] = {
-        {"PLAYER", [](Game& g) { drawPlayerLabel(g, 67); }, {537, 0, 583, 8}},
-        {"HI-SCORE", [](Game& g) { drawHiScoreLabel(g); }, {201, 0, 263, 8}},
-        {"PAGE", [](Game& g) { drawPageLabel(g); }, {337, 312, 367, 320}},
-        {"READY!!", [](Game& g) { drawReadyLabel(g, 31); }, {249, 284, 301, 292}},
-        {"GAME OVER", [](Game& g) { drawGameOverLabel(g, 30); }, {240, 284, 311, 292}},
+        {"PLAYER", [](Game& g) { drawPlayerLabel(g.screen, 67); }, {537, 0, 583, 8}},
+        {"HI-SCORE", [](Game& g) { drawHiScoreLabel(g.screen); }, {201, 0, 263, 8}},
+        {"PAGE", [](Game& g) { drawPageLabel(g.screen); }, {337, 312, 367, 320}},
+        {"READY!!", [](Game& g) { drawReadyLabel(g.screen, 31); }, {249, 284, 301, 292}},
+        {"GAME OVER", [](Game& g) { drawGameOverLabel(g.screen, 30); }, {240, 284, 311, 292}},
     };
     for (const auto& k : cases) {
         Canvas c;

@@ -22,30 +22,30 @@ void drawLevelStart(Game& game) {
     GameState& s = game.state;
     game.platform.setDisplayMode(s.colours.graphicsMode);
     initMazeGrid(game);
-    drawWalls(game);
-    drawPlayerLabel(game, 1);
-    drawPlayerLabel(game, 67);
-    drawDigit(game, 1, 7, 0);
-    drawDigit(game, 2, 73, 0);
-    drawHiScoreLabel(game);
-    drawPageLabel(game);
+    drawWalls(game.screen, game.state.colours);
+    drawPlayerLabel(game.screen, 1);
+    drawPlayerLabel(game.screen, 67);
+    drawDigit(game.screen, game.state.colours, 1, 7, 0);
+    drawDigit(game.screen, game.state.colours, 2, 73, 0);
+    drawHiScoreLabel(game.screen);
+    drawPageLabel(game.screen);
     s.players[1].score = 1230;
     s.players[2].score = 40;
     s.hiScore = 10010;
-    drawNumber(game, s.players[1].score + fullRedrawOffset, s.players[1].score, 9);
-    drawNumber(game, s.players[2].score + fullRedrawOffset, s.players[2].score, 59);
-    drawNumber(game, s.hiScore + fullRedrawOffset, s.hiScore, 36);
+    drawNumber(game.screen, game.state.colours, s.players[1].score + fullRedrawOffset, s.players[1].score, 9);
+    drawNumber(game.screen, game.state.colours, s.players[2].score + fullRedrawOffset, s.players[2].score, 59);
+    drawNumber(game.screen, game.state.colours, s.hiScore + fullRedrawOffset, s.hiScore, 36);
     game.screen.setColour(s.colours.colYellow);
     layDots(game);
     for (int p = 1; p <= 2; ++p)
-        for (int i = 1; i <= 2; ++i) drawLifeIcon(game, p, i);
-    drawLevelNumber(game, s.level);
+        for (int i = 1; i <= 2; ++i) drawLifeIcon(game.screen, game.state.players[p].colour, p, i);
+    drawLevelNumber(game.screen, game.state.colours, s.level);
     for (uint8_t p = 1; p <= 2; ++p) {
         s.currentPlayer = p;
         s.player().x = playerStartX;
         s.player().y = playerStartY(p);
         game.screen.setColour(s.player().colour);
-        drawPlayerPicture(game, PlayerPicture::playerClosed);
+        drawPlayerPicture(game.screen, PlayerPicture::playerClosed, s.player().x, s.player().y, s.player().colour);
     }
     for (uint8_t g = 1; g <= 4; ++g) {
         s.currentGhost = g;
@@ -60,7 +60,7 @@ void drawLevelStart(Game& game) {
     game.screen.eraseBlock32(268, 288);
     game.screen.eraseBlock32(292, 288);
     game.screen.setColour(s.colours.colWhite);
-    drawReadyLabel(game, 31);
+    drawReadyLabel(game.screen, 31);
 }
 
 // Figures in play on the same screen: a frightened ghost, eyes, points, the bonus item, a
@@ -68,7 +68,7 @@ void drawLevelStart(Game& game) {
 void drawSomePlay(Game& game) {
     GameState& s = game.state;
     game.screen.eraseBlock24(148, 72);
-    drawGhostPoints(game, 16, 148, 72);
+    drawGhostPoints(game.screen, game.state.colours, 16, 148, 72);
     game.screen.eraseBlock24(84, 156);
     s.currentGhost = 1;
     s.ghost() = GhostSlot{.x = 84, .y = 156, .dx = 0, .dy = -1, .step = -2, .state = 1};
@@ -76,13 +76,13 @@ void drawSomePlay(Game& game) {
     game.screen.eraseBlock24(372, 72);
     s.ghost() = GhostSlot{.x = 372, .y = 72, .dx = 1, .dy = 0, .step = 0, .state = 3};
     drawGhost(game);
-    drawBonusItem(game, 1);
+    drawBonusItem(game.screen, game.state.colours, 1);
     game.screen.eraseBlock32(556, 24);
     s.currentPlayer = 1;
     s.player().x = 556;
     s.player().y = 24;
     game.screen.setColour(s.player().colour);
-    drawPlayerPicture(game, PlayerPicture::playerRight);
+    drawPlayerPicture(game.screen, PlayerPicture::playerRight, s.player().x, s.player().y, s.player().colour);
 }
 
 void savePngIfAsked(const Platform& platform, const char* suffix) {

@@ -28,10 +28,10 @@ TEST(LifeIcons, ColumnsGrowOutwardFromTheScores) {
 TEST(LifeIcons, IconsAreDrawnInThePlayersColourAtTheirColumn) {
     Canvas c;
     c.game.screen.setColour(4);
-    drawLifeIcon(c.game, 1, 1);
-    drawLifeIcon(c.game, 1, 2);
-    drawLifeIcon(c.game, 2, 1);
-    drawLifeIcon(c.game, 2, 2);
+    drawLifeIcon(c.game.screen, c.game.state.players[1].colour, 1, 1);
+    drawLifeIcon(c.game.screen, c.game.state.players[1].colour, 1, 2);
+    drawLifeIcon(c.game.screen, c.game.state.players[2].colour, 2, 1);
+    drawLifeIcon(c.game.screen, c.game.state.players[2].colour, 2, 2);
     Expected want;
     want.art(136, 0, kLifeIconArt, {{'#', 14}});
     want.art(152, 0, kLifeIconArt, {{'#', 14}});
@@ -40,7 +40,7 @@ TEST(LifeIcons, IconsAreDrawnInThePlayersColourAtTheirColumn) {
     EXPECT_TRUE(sameScreen(c.fb(), want));
     EXPECT_EQ(c.game.screen.colour(), 10);
     // The extra life's icon leaves the others as they are.
-    drawLifeIcon(c.game, 2, 3);
+    drawLifeIcon(c.game.screen, c.game.state.players[2].colour, 2, 3);
     want.art(416, 0, kLifeIconArt, {{'#', 10}});
     EXPECT_TRUE(sameScreen(c.fb(), want));
 }

@@ -72,7 +72,7 @@ MazeGrid levelGrid() {
 TEST(MazeDrawing, WallsAreTheLinesAlongEveryWallFacingACorridor) {
     Canvas c;
     initMazeGrid(c.game);
-    drawWalls(c.game);
+    drawWalls(c.game.screen, c.game.state.colours);
     EXPECT_TRUE(sameScreen(c.fb(), wallsFromGrid(levelGrid(), 15)));
     EXPECT_EQ(c.game.screen.colour(), 15);  // the labels after the walls rely on white
     EXPECT_EQ((touchedBox(c.fb())), (std::array<int, 4>{2, 11, 598, 349}));
@@ -81,7 +81,7 @@ TEST(MazeDrawing, WallsAreTheLinesAlongEveryWallFacingACorridor) {
 TEST(MazeDrawing, WallCornersAreCutByOnePixel) {
     Canvas c;
     initMazeGrid(c.game);
-    drawWalls(c.game);
+    drawWalls(c.game.screen, c.game.state.colours);
     // Outer corner of the maze at (4, 12), and a box corner at (36, 36): the outermost pixel
     // stays, its neighbours along both lines are wall.
     for (auto [x, y] : {std::pair{2, 11}, {34, 35}, {70, 35}, {34, 61}, {70, 61}}) {
@@ -94,7 +94,7 @@ TEST(MazeDrawing, WallCornersAreCutByOnePixel) {
 TEST(MazeDrawing, DotsAndPillsFollowTheGrid) {
     Canvas c;
     initMazeGrid(c.game);
-    drawWalls(c.game);
+    drawWalls(c.game.screen, c.game.state.colours);
     layDots(c.game);
     Expected want = wallsFromGrid(c.game.state.grid, 15);
     for (int col = 0; col < kGridColumns; ++col) {
@@ -109,55 +109,6 @@ TEST(MazeDrawing, DotsAndPillsFollowTheGrid) {
             }
         }
     }
-    EXPECT_TRUE(sameScreen(c.fb(), want));
-}
-
-TEST(MazeDrawing, PlaceDotPicksThePillOnPillCellsAndMarksTheCellEvenWhenErasing) {
-    Canvas c;
-    initMazeGrid(c.game);
-    c.game.screen.setColour(14);
-    placeDot(c.game, 3, 1);
-    placeDot(c.game, 3, 2);
-    Expected want;
-    want.art(47, 20, kPillArt, {{'#', 14}});
-    want.art(50, 34, kDotArt, {{'#', 14}});
-    EXPECT_TRUE(sameScreen(c.fb(), want));
-
-    c.game.screen.setColour(0);
-    placeDot(c.game, 3, 2);
-    want.art(50, 34, kDotArt, {{'#', 0}});
-    EXPECT_TRUE(sameScreen(c.fb(), want));
-    EXPECT_EQ(c.game.state.grid.at(3, 2), cellDot);
-}
-
-TEST(MazeDrawing, PillsBlinkOnUneatenCellsAndBlankAllFourPlaces) {
-    Canvas c;
-    initMazeGrid(c.game);
-    MazeGrid& grid = c.game.state.grid;
-    grid.at(3, 1) = cellDot;
-    grid.at(29, 27) = cellDot;
-    grid.at(29, 1) = cellOpen;  // eaten
-    grid.at(3, 27) = cellOpen;  // eaten
-
-    c.game.state.tickCounter = 16 * 7 + 12;
-    blinkPowerPills(c.game);
-    Expected want;
-    want.art(47, 20, kPillArt, {{'#', 14}});
-    want.art(463, 332, kPillArt, {{'#', 14}});
-    EXPECT_TRUE(sameScreen(c.fb(), want));
-
-    for (int t : {16 * 7 + 13, 16 * 7 + 15, 16 * 7 + 11}) {
-        c.game.screen.setColour(9);
-        c.game.state.tickCounter = t;
-        blinkPowerPills(c.game);
-        EXPECT_TRUE(sameScreen(c.fb(), want));
-        EXPECT_EQ(c.game.screen.colour(), 9);
-    }
-
-    c.game.state.tickCounter = 16 * 8;
-    blinkPowerPills(c.game);
-    for (auto [x, y] : {std::pair{52, 24}, {468, 24}, {52, 336}, {468, 336}})
-        want.art(x - 5, y - 4, kPillArt, {{'#', 0}});
     EXPECT_TRUE(sameScreen(c.fb(), want));
 }
 

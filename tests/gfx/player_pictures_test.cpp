@@ -27,10 +27,8 @@ constexpr std::string_view kPlayerRightArt = R"(
 .............#######....)";
 
 void drawFor(Canvas& c, int player, int x, int y, PlayerPicture picture) {
-    c.game.state.currentPlayer = static_cast<uint8_t>(player);
-    c.game.state.player().x = static_cast<int16_t>(x);
-    c.game.state.player().y = static_cast<int16_t>(y);
-    drawPlayerPicture(c.game, picture);
+    drawPlayerPicture(c.game.screen, picture, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                      c.game.state.players[player].colour);
 }
 
 TEST(PlayerPictures, MouthRightStandsSixteenLeftOfItsByteColumn) {

@@ -38,7 +38,7 @@ Expected shiftedLeft(const Framebuffer& fb, int dx) {
 TEST(PointsPictures, GhostPointsCoverXMinus10ToXPlus9OnBothAlignments) {
     for (int x : {100, 104}) {
         Canvas c;
-        drawGhostPoints(c.game, 8, static_cast<int16_t>(x), 50);
+        drawGhostPoints(c.game.screen, c.game.state.colours, 8, static_cast<int16_t>(x), 50);
         Expected want;
         want.art(x - 10, 47, kGhostPoints800Art, {{'#', 15}});
         EXPECT_TRUE(sameScreen(c.fb(), want)) << "x " << x;
@@ -48,9 +48,9 @@ TEST(PointsPictures, GhostPointsCoverXMinus10ToXPlus9OnBothAlignments) {
 TEST(PointsPictures, SetBIsSetAFourPixelsLeftExceptTheLongerBarOfItsTwo) {
     for (uint8_t value : {2, 4, 8, 16}) {
         Canvas a;
-        drawGhostPoints(a.game, value, 100, 50);
+        drawGhostPoints(a.game.screen, a.game.state.colours, value, 100, 50);
         Canvas b;
-        drawGhostPoints(b.game, value, 104, 50);
+        drawGhostPoints(b.game.screen, b.game.state.colours, value, 104, 50);
         Expected bAsA = shiftedLeft(b.fb(), 4);
         if (value == 2) {
             // The 2's top bar is one pixel longer in set B.
@@ -64,32 +64,32 @@ TEST(PointsPictures, SetBIsSetAFourPixelsLeftExceptTheLongerBarOfItsTwo) {
 
 TEST(PointsPictures, SetADoesNotDependOnTheLowBitsOfX) {
     Canvas first;
-    drawGhostPoints(first.game, 16, 97, 50);
+    drawGhostPoints(first.game.screen, first.game.state.colours, 16, 97, 50);
     for (int x = 98; x <= 103; ++x) {
         Canvas c;
-        drawGhostPoints(c.game, 16, static_cast<int16_t>(x), 50);
+        drawGhostPoints(c.game.screen, c.game.state.colours, 16, static_cast<int16_t>(x), 50);
         EXPECT_TRUE(sameScreen(c.fb(), Expected(first.fb()))) << "x " << x;
     }
 }
 
 TEST(PointsPictures, OtherValuesDrawNothingButWhiteIsSelected) {
     Canvas c;
-    for (uint8_t value : {0, 1, 3, 6, 32}) drawGhostPoints(c.game, value, 100, 50);
+    for (uint8_t value : {0, 1, 3, 6, 32}) drawGhostPoints(c.game.screen, c.game.state.colours, value, 100, 50);
     EXPECT_TRUE(sameScreen(c.fb(), Expected()));
     EXPECT_EQ(c.game.screen.colour(), 15);
 }
 
 TEST(PointsPictures, BonusLabelsStandAtTheBonusPlace) {
     Canvas c;
-    drawBonusPoints(c.game, 10);
+    drawBonusPoints(c.game.screen, c.game.state.colours, 10);
     Expected want;
     want.art(360, 177, kBonusPoints2000Art, {{'#', 15}});
     EXPECT_TRUE(sameScreen(c.fb(), want));
 
     Canvas first;
-    drawBonusPoints(first.game, 1);
+    drawBonusPoints(first.game.screen, first.game.state.colours, 1);
     Canvas ghost;
-    drawGhostPoints(ghost.game, 2, 372, 180);
+    drawGhostPoints(ghost.game.screen, ghost.game.state.colours, 2, 372, 180);
     EXPECT_TRUE(sameScreen(first.fb(), Expected(ghost.fb())));
 }
 
@@ -98,8 +98,9 @@ TEST(PointsPictures, BandsPickTheirPicturesAndStayInTheBonusBox) {
     std::vector<Expected> shown;
     for (uint16_t level : {1, 2, 4, 6, 8, 10, 12}) {
         Canvas c;
-        drawBonusItem(c.game, level);
-        drawBonusPoints(c.game, static_cast<uint16_t>(level + (level > 1 && level < 12 ? 1 : 0)));
+        drawBonusItem(c.game.screen, c.game.state.colours, level);
+        drawBonusPoints(c.game.screen, c.game.state.colours,
+                        static_cast<uint16_t>(level + (level > 1 && level < 12 ? 1 : 0)));
         auto box = touchedBox(c.fb());
         EXPECT_GE(box[0], 360);
         EXPECT_GE(box[1], 171);
@@ -110,17 +111,17 @@ TEST(PointsPictures, BandsPickTheirPicturesAndStayInTheBonusBox) {
     }
     for (uint16_t level : {0, 40, 65535}) {
         Canvas c;
-        drawBonusItem(c.game, level);
-        drawBonusPoints(c.game, level);
+        drawBonusItem(c.game.screen, c.game.state.colours, level);
+        drawBonusPoints(c.game.screen, c.game.state.colours, level);
         EXPECT_TRUE(sameScreen(c.fb(), shown.back())) << level;
     }
 }
 
 TEST(PointsPictures, BonusItemPaintsSecondColourThenMainAndBlackensNothing) {
     Canvas c;
-    drawBonusPoints(c.game, 1);
+    drawBonusPoints(c.game.screen, c.game.state.colours, 1);
     const Expected label(c.fb());
-    drawBonusItem(c.game, 1);
+    drawBonusItem(c.game.screen, c.game.state.colours, 1);
     EXPECT_EQ(c.at(372, 172), 2);   // stem, colGreen
     EXPECT_EQ(c.at(366, 182), 12);  // fruit, colLightRed
     EXPECT_EQ(c.game.screen.colour(), 12);
@@ -133,7 +134,7 @@ TEST(PointsPictures, BonusItemPaintsSecondColourThenMainAndBlackensNothing) {
         }
     }
     Canvas seven;
-    drawBonusItem(seven.game, 12);
+    drawBonusItem(seven.game.screen, seven.game.state.colours, 12);
     EXPECT_EQ(seven.at(371, 171), 6);  // the seventh item's stem starts on the grid's top row
 }
 

@@ -5,7 +5,6 @@
 #include <map>
 #include <vector>
 
-#include "game/game.h"
 #include "support/fake_platform.h"
 
 namespace zm {
@@ -49,11 +48,9 @@ struct Played {
     std::vector<FakePlatform::SpeakerEvent> log;
 };
 
-Played play(void (*tune)(Game&), uint8_t speed) {
+Played play(void (*tune)(Platform&, uint8_t), uint8_t speed) {
     FakePlatform platform;
-    Game game(platform);
-    game.state.gameSpeed = speed;
-    tune(game);
+    tune(platform, speed);
     return {platform.now, platform.speaker};
 }
 
@@ -71,17 +68,14 @@ std::vector<Heard> expectedHearing(const std::vector<std::pair<int, int>>& score
 
 TEST(NoteFrequency, MatchesThePrintedScale) {
     FakePlatform platform;
-    Game game(platform);
-    for (auto [note, hz] : kPrintedScale) EXPECT_EQ(noteFrequency(game, static_cast<uint8_t>(note)), hz) << note;
+    for (auto [note, hz] : kPrintedScale) EXPECT_EQ(noteFrequency(platform, 0, static_cast<uint8_t>(note)), hz) << note;
 }
 
 TEST(NoteFrequency, SilencesAndWaitsGameSpeedEvenForARest) {
     FakePlatform platform;
-    Game game(platform);
-    game.state.gameSpeed = 37;
     platform.sound(440);
-    EXPECT_EQ(noteFrequency(game, 0), 0);
-    EXPECT_EQ(noteFrequency(game, 36), 440);
+    EXPECT_EQ(noteFrequency(platform, 37, 0), 0);
+    EXPECT_EQ(noteFrequency(platform, 37, 36), 440);
     EXPECT_EQ(platform.speaker, (std::vector<FakePlatform::SpeakerEvent>{{0, 440}, {0, 0}, {37, 0}}));
     EXPECT_EQ(platform.now, 74);
 }
