@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Proves the set-up from nothing: a minimal Debian 12 root (debootstrap --variant=minbase) from
+# this machine's own apt mirror, and inside it, as a new user would, the README's commands: git
+# and a clone of this checkout's commit, then the test command (release preset only, to keep CI
+# short). Every run starts from the bare root; only the bare root and the downloaded packages are
+# kept between runs (in $ZM_FRESH_ROOT_CACHE, default /var/cache/zorblemunk), never a root with
+# anything installed. Needs root (debootstrap, chroot, mounts).
+#
+#   .ci/fresh_root.sh [COMMAND ...]    default: the README's test command, release preset only
+set -euo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${ZM_FRESH_ROOT_CACHE:-/var/cache/zorblemunk}"
+[ "$(id -u)" -eq 0 ] || { echo "fresh root: needs root" >&2; exit 2; }
+
+# This machine's own mirror of Debian, as its apt sources name it.
+mirror_of() {  # $1: the archive's last path part (debian, debian-security)
+  { cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null || true; } |
+    grep -oE "(https?|file)://[^ ]*/$1/?( |$)" | head -n1 | tr -d ' ' | sed 's:/*$::' || true
+}
+mirror="$(mirror_of debian)"
+security="$(mirror_of debian-security)"
+mirror="${mirror:-http://deb.debian.org/debian}"
+security="${security:-http://deb.debian.org/debian-security}"
+
+for tool in debootstrap unshare chroot; do
+  command -v "$tool" >/dev/null || { echo "fresh root: $tool is missing (apt-get install debootstrap)" >&2; exit 2; }
+done
+
+mkdir -p "$cache/archives/partial"
+bare="$cache/bookworm-minbase.tar"
+if [ ! -s "$bare" ]; then
+  echo "== fresh root: debootstrap --variant=minbase bookworm from $mirror (kept in $bare)"
+  staging="$(mktemp -d "$cache/debootstrap.XXXXXX")"
+  trap 'rm -rf "$staging"' EXIT
+  debootstrap --variant=minbase bookworm "$staging" "$mirror" >"$cache/debootstrap.log" 2>&1 ||
+    { tail -n 20 "$cache/debootstrap.log" >&2; exit 1; }
+  tar -C "$staging" -cf "$bare.part" . && mv "$bare.part" "$bare"
+  rm -rf "$staging"
+  trap - EXIT
+fi
+
+root="$(mktemp -d /var/tmp/zm-fresh-root.XXXXXX)"
+# The mounts live in a mount namespace of their own, so they are gone when it ends, whatever
+# happened inside; the root is removed only once nothing is mounted in it.
+cleanup() {
+  if grep -q " $root" /proc/mounts; then
+    echo "fresh root: $root still has mounts, left in place" >&2
+  else
+    rm -rf "$root"
+  fi
+}
+trap cleanup EXIT
+tar -C "$root" -xf "$bare"
+chmod 755 "$root"
+cat >"$root/etc/apt/sources.list" <<EOF
+deb $mirror bookworm main
+deb $mirror bookworm-updates main
+deb $security bookworm-security main
+EOF
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+# Downloaded packages are kept for the next run; what is installed is not.
+echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.conf.d/90keep-downloads"
+mkdir -p "$root/mnt/source"
+chown "$(chroot "$root" id -u _apt)" "$cache/archives/partial"
+
+if [ $# -eq 0 ]; then
+  set -- sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git >/dev/null &&
+    git clone -q /mnt/source zorblemunk && cd zorblemunk && ZM_TEST_PRESETS=release scripts/test.sh'
+fi
+
+echo "== fresh root: $root"
+unshare --mount --propagation private -- sh -s "$root" "$src" "$cache/archives" "$@" <<'INSIDE'
+set -eu
+root=$1 src=$2 archives=$3
+shift 3
+mount -t proc proc "$root/proc"
+mount -t sysfs sys "$root/sys"
+mount --rbind /dev "$root/dev"
+mount --bind "$src" "$root/mnt/source"
+mount -o remount,bind,ro "$root/mnt/source"
+mount --bind "$archives" "$root/var/cache/apt/archives"
+status=0
+env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 TERM=dumb \
+  chroot "$root" sh -c 'cd /root && exec "$@"' sh "$@" || status=$?
+umount -R "$root/var/cache/apt/archives" "$root/mnt/source" "$root/dev" "$root/sys" "$root/proc" || true
+exit $status
+INSIDE
