@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -13,6 +12,7 @@
 #endif
 
 #include "platform/frame_renderer.h"
+#include "platform/sdl/frame_pacing.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_trace.h"
 #include "platform/sdl/png_writer.h"
@@ -24,27 +24,6 @@
 namespace zm {
 
 namespace {
-
-// The text cursor's blink: 8 frames lit and 8 dark at the monitor's 60 Hz.
-constexpr int64_t kCursorPhaseNs = 8 * 1000000000LL / 60;
-// A delay sleeps in the window's event wait until this close to its end, then in one precise sleep.
-constexpr int64_t kPreciseTailNs = 2000000;
-// A frame is shown during a delay only if it ends this long before the delay does.
-constexpr int64_t kPresentMarginNs = 300000;
-// Lateness of one delay that the next one makes up, at most.
-constexpr int64_t kMaxCarryNs = 1000000;
-// A key wait sleeps in the window's event wait, which a key ends at once. While the program
-// is busy between its polls the wait is short, so a loop that polls and draws keeps its pace;
-// once nothing but polling has happened for a while it sleeps longer (the cursor's blink and
-// a quit request still end it in time).
-constexpr int kBusyKeyWaitMs = 1;
-constexpr int kIdleKeyWaitMs = 50;
-constexpr int64_t kIdleAfterNs = 100000000;
-
-void sleepUntil(int64_t deadlineNs) {
-    timespec ts{static_cast<time_t>(deadlineNs / 1000000000), static_cast<long>(deadlineNs % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
-}
 
 std::string screenshotName() {
     std::time_t t = std::time(nullptr);
@@ -59,10 +38,22 @@ std::string screenshotName() {
     return name;
 }
 
+TimeOfDay clockTime() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    return {static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+            static_cast<uint16_t>(std::min(local.tm_sec, 59)), static_cast<uint16_t>(ts.tv_nsec / 10000000)};
+}
+
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform(const SdlOptions& options, SdlScripting scripting)
-        : options_(options), audio_(std::make_unique<SdlAudio>()), scripting_(std::move(scripting)) {
+        : options_(options),
+          audio_(std::make_unique<SdlAudio>()),
+          pacer_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
+          scripting_(std::move(scripting)) {
         text_.setBellHandler([this] { audio_->bell(); });
         scripting_.dumpHooks.writePng = writePng;
     }
@@ -95,7 +86,6 @@ public:
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) gamepads_ = std::make_unique<GamepadInput>();
         presenter_ = std::make_unique<SdlPresenter>();
         if (!presenter_->open(options_, error)) return false;
-        refreshPeriodNs_ = presenter_->refreshPeriodMicros() * 1000;
         SDL_StartTextInput();
         std::string audioError;
         if (!audio_->open({options_.volume, options_.speakerFilter}, audioError)) {
@@ -103,8 +93,7 @@ public:
         }
         timing_.audio(audio_->format());
         audio_->setResting(!inGraphicsMode());
-        epochNs_ = KeyTrace::monotonicNanos();
-        present(epochNs_);
+        pacer_.start(*presenter_);
         return true;
     }
 
@@ -130,28 +119,11 @@ public:
             virtualMs_ += ms;
             polls_ = 0;
             inDelay_ = true;
-            runScriptedInDelay();
+            runScripted(true);
         }
         pump();
         if (ms <= 0) return;
-        int64_t deadline = KeyTrace::monotonicNanos() + ms * 1000000LL - carryNs_;
-        for (;;) {
-            int64_t now = KeyTrace::monotonicNanos();
-            if (now >= deadline) break;
-            // Show the screen if it is due and there is time left to do it.
-            if (deadline - now > expectedPresentCost() + kPresentMarginNs) {
-                presentIfDue(now);
-                now = KeyTrace::monotonicNanos();
-            }
-            if (now >= deadline - kPreciseTailNs) {
-                sleepUntil(deadline);
-                continue;
-            }
-            int64_t wake = std::min(deadline - kPreciseTailNs, nextDisplayChange(now));
-            waitForEvent(static_cast<int>(std::max<int64_t>(1, (wake - now) / 1000000)));
-        }
-        lastWaitNs_ = KeyTrace::monotonicNanos();
-        carryNs_ = std::clamp(lastWaitNs_ - deadline, int64_t{0}, kMaxCarryNs);
+        pacer_.delay(ms);
         inDelay_ = false;
     }
 
@@ -173,45 +145,14 @@ protected:
     void pumpEvents() override {
         ++polls_;
         inPoll_ = true;
-        runScriptedDue();
+        runScripted(false);
         pump();
         inPoll_ = false;
         trace_.seen();
-        // Normally the screen is shown while the game waits; this catches a program that
-        // draws and polls without ever waiting. A tick's key poll comes right after its delay
-        // and must not pay for a frame the next delay shows anyway.
-        int64_t now = KeyTrace::monotonicNanos();
-        if (now - std::max(lastPresentNs_, lastWaitNs_) > 2 * refreshPeriodNs_) presentIfDue(now);
+        pacer_.afterPoll();
     }
 
-private:
-    static TimeOfDay clockTime() {
-        timespec ts{};
-        clock_gettime(CLOCK_REALTIME, &ts);
-        std::tm local{};
-        localtime_r(&ts.tv_sec, &local);
-        return {static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-                static_cast<uint16_t>(std::min(local.tm_sec, 59)), static_cast<uint16_t>(ts.tv_nsec / 10000000)};
-    }
-
-protected:
-    void waitForInput() override {
-        int64_t now = KeyTrace::monotonicNanos();
-        Shown drawn = current(now);
-        drawn.cursorLit = false;
-        if (!(drawn == drawnAtLastWait_)) {  // the program drew since: it is not just waiting
-            drawnAtLastWait_ = drawn;
-            busyNs_ = now;
-        }
-        presentIfDue(now);
-        int ms = kBusyKeyWaitMs;
-        if (now - busyNs_ > kIdleAfterNs) {
-            int64_t untilChange = (nextDisplayChange(now) - now) / 1000000;
-            ms = static_cast<int>(std::clamp<int64_t>(untilChange, kBusyKeyWaitMs, kIdleKeyWaitMs));
-        }
-        waitForEvent(ms);
-        lastWaitNs_ = KeyTrace::monotonicNanos();
-    }
+    void waitForInput() override { pacer_.waitForKey(); }
 
     void showFatalMessage(const std::string& message) override {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK", message.c_str(),
@@ -219,55 +160,9 @@ protected:
     }
 
 private:
-    struct Shown {
-        uint8_t mode = 0xFF;
-        uint64_t framebuffer = 0;
-        uint64_t text = 0;
-        bool cursorLit = false;
-        bool operator==(const Shown&) const = default;
-    };
-
     void noteBusy() {
         noteActivity();
-        busyNs_ = KeyTrace::monotonicNanos();
-    }
-
-    bool cursorLit(int64_t now) const { return ((now - epochNs_) / kCursorPhaseNs) % 2 == 0; }
-
-    Shown current(int64_t now) const {
-        if (inGraphicsMode()) return {displayMode(), framebuffer_.generation, 0, false};
-        return {displayMode(), 0, text_.generation(), cursorLit(now)};
-    }
-
-    // When the picture may next need showing: the next blink of the cursor, or the end of
-    // this refresh period for a change not yet shown.
-    int64_t nextDisplayChange(int64_t now) const {
-        int64_t next = INT64_MAX;
-        if (!inGraphicsMode()) next = epochNs_ + ((now - epochNs_) / kCursorPhaseNs + 1) * kCursorPhaseNs;
-        if (!(current(now) == shown_) || presenter_->needsWholeFrame())
-            next = std::min(next, lastPresentNs_ + refreshPeriodNs_);
-        return next;
-    }
-
-    void presentIfDue(int64_t now) {
-        if (current(now) == shown_ && !presenter_->needsWholeFrame()) return;
-        if (now - lastPresentNs_ < refreshPeriodNs_) return;  // once per display refresh at most
-        present(now);
-    }
-
-    // A frame drawn whole (a new mode, a resized window) costs much more than a tick's change.
-    bool wholeFrameNext() const { return presenter_->needsWholeFrame() || shown_.mode != displayMode(); }
-    int64_t expectedPresentCost() const { return wholeFrameNext() ? wholeFrameCostNs_ : presentCostNs_; }
-
-    void present(int64_t now) {
-        bool whole = wholeFrameNext();
-        shown_ = current(now);
-        renderDisplay(*this, shown_.cursorLit, frame_);
-        presenter_->show(frame_);
-        lastPresentNs_ = now;
-        int64_t cost = KeyTrace::monotonicNanos() - now;
-        (whole ? wholeFrameCostNs_ : presentCostNs_) = cost;
-        timing_.frame(now + cost, *this);
+        pacer_.noteBusy();
     }
 
     // Waits up to ms for a window event and handles it and any others queued.
@@ -327,7 +222,7 @@ private:
                     presenter_->invalidate();
                 }
                 if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
-                    refreshPeriodNs_ = presenter_->refreshPeriodMicros() * 1000;
+                    pacer_.refreshPeriodChanged();
                 }
                 break;
             default:
@@ -369,20 +264,12 @@ private:
         return event;
     }
 
-    void runScriptedDue() {
+    // The scripted events due now: those in a delay that has just begun, or those due at this poll.
+    void runScripted(bool inDelay) {
         for (std::optional<ScriptFeed>* feed : {&scripting_.replay, &scripting_.dumps}) {
             while (*feed) {
-                const ScriptEvent* event = (*feed)->takeDue(virtualMs_, polls_);
-                if (!event) break;
-                carryOut(*event, **feed);
-            }
-        }
-    }
-
-    void runScriptedInDelay() {
-        for (std::optional<ScriptFeed>* feed : {&scripting_.replay, &scripting_.dumps}) {
-            while (*feed) {
-                const ScriptEvent* event = (*feed)->takeInDelay(virtualMs_);
+                const ScriptEvent* event =
+                    inDelay ? (*feed)->takeInDelay(virtualMs_) : (*feed)->takeDue(virtualMs_, polls_);
                 if (!event) break;
                 carryOut(*event, **feed);
             }
@@ -415,7 +302,7 @@ private:
 
     void saveScreenshot() {
         RgbImage image;
-        renderDisplay(*this, cursorLit(KeyTrace::monotonicNanos()), image);
+        renderDisplay(*this, pacer_.cursorLit(), image);
         std::string name = screenshotName();
         std::string error;
         if (writePng(image, name, error)) {
@@ -431,18 +318,8 @@ private:
     std::unique_ptr<GamepadInput> gamepads_;
     KeyTrace trace_;
     TimingTrace timing_;
-    RgbImage frame_;
+    FramePacer pacer_;
     std::vector<TypedKey> typed_;
-    Shown shown_;
-    int64_t epochNs_ = 0;
-    int64_t lastPresentNs_ = 0;
-    int64_t presentCostNs_ = 0;     // of the last frame shown in part
-    int64_t wholeFrameCostNs_ = 0;  // of the last frame drawn whole
-    int64_t refreshPeriodNs_ = 1000000000 / 60;
-    int64_t carryNs_ = 0;
-    int64_t lastWaitNs_ = 0;  // when the program last waited (a delay or a key wait)
-    int64_t busyNs_ = 0;
-    Shown drawnAtLastWait_;
     bool quitRequested_ = false;
     SdlScripting scripting_;
     int64_t virtualMs_ = 0;  // the program's own time: the sum of the delays it asked for
