@@ -51,6 +51,20 @@ public:
     bool keyPressed();
     uint8_t readKey();
 
+    // While one is held, the game reads a name: the window takes keys as the characters the
+    // player's own layout types, instead of reading command keys by their position.
+    class NameTyping {
+    public:
+        explicit NameTyping(Platform& platform) : platform_(platform) { platform_.typingName_ = true; }
+        ~NameTyping() { platform_.typingName_ = false; }
+        NameTyping(const NameTyping&) = delete;
+        NameTyping& operator=(const NameTyping&) = delete;
+
+    private:
+        Platform& platform_;
+    };
+    bool typingName() const { return typingName_; }
+
     // Speaker. A start request of 18 Hz or less changes nothing.
     virtual void sound(int hz) = 0;
     virtual void noSound() = 0;
@@ -97,6 +111,7 @@ private:
     void quitIfSignalled();
 
     uint8_t mode_ = kTextMode;
+    bool typingName_ = false;
     int idlePolls_ = 0;
     PosixFileService defaultFiles_;
     FileService* files_ = &defaultFiles_;

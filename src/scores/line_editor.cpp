@@ -127,6 +127,7 @@ private:
 
 std::string editLine(Platform& platform, int16_t maxLength, uint8_t column, uint8_t row, uint8_t endKey, uint8_t fill) {
     LineEditor editor(platform, maxLength, column, row, fill);
+    const Platform::NameTyping typing(platform);
     uint8_t code = 0;
     do {
         code = platform.readKey();

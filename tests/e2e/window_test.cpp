@@ -79,6 +79,7 @@ protected:
     }
 
     void startGame() {
+        fs::remove(dir_ / "keys.log");
         game_.emplace(std::vector<std::string>{ZM_BINARY},
                       std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
                                                "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string(),
@@ -90,6 +91,13 @@ protected:
 
     void type(const std::string& keys) { x_->type(keys, 30); }
     void key(const std::string& name) { x_->key(name); }
+    // Presses keys by their raw X key codes, one after another.
+    void keyCodes(const std::vector<std::string>& codes, std::chrono::milliseconds gap = 40ms) {
+        for (const std::string& code : codes) {
+            key(code);
+            std::this_thread::sleep_for(gap);
+        }
+    }
 
     // The keys the game had, in order, from the key log: a character as its number, a key
     // without one as 0+code.
@@ -205,7 +213,7 @@ TEST_F(WindowTest, TitleThenPlayThenQuitShowsTheScreensAndEndsWithStatusZero) {
     EXPECT_EQ(*status, 0) << log();
 }
 
-TEST_F(WindowTest, KeysReachTheGameAsThePcDeliveredThemAndWindowKeysNever) {
+TEST_F(WindowTest, CommandKeysReachTheGameAsTheUsKeyboardTypedThemAndWindowKeysNever) {
     startGame();
     for (const char* k :
          {"x", "eacute", "KP_Up", "Left", "F1", "Delete", "Return", "BackSpace", "Escape", "ctrl+a", "F12"})
@@ -215,13 +223,67 @@ TEST_F(WindowTest, KeysReachTheGameAsThePcDeliveredThemAndWindowKeysNever) {
     key("F11");
     type("c");  // ends the title page; the keys before it were read and ignored there
     type("Q");  // and the start prompt quits on Q
+    // On the title page keys are read by position: the e acute that xdotool puts on a spare
+    // key is no key of the US keyboard, and the keypad's 8 is an 8 without Num Lock too.
     std::optional<int> status = game_->wait(20s);
     ASSERT_TRUE(status.has_value()) << "the program did not end on Q";
     EXPECT_EQ(*status, 0) << log();
-    const std::vector<std::string> expected = {"120", "130", "0+72", "0+75", "0+59", "0+83",
-                                               "13",  "8",   "27",   "1",    "99",   "81"};
+    const std::vector<std::string> expected = {"120", "56", "0+75", "0+59", "0+83", "13", "8", "27", "1", "99", "81"};
     EXPECT_EQ(keysSeen(), expected);
     EXPECT_EQ(countOf(log(), "screenshot saved as "), 1u);
+}
+
+// Raw X key codes (the evdev numbers + 8) of keys by their place on a US keyboard.
+const std::vector<std::string> kTitleToPlay = {"29", "66", "54", "65"};  // y, Caps Lock, c, Space
+const std::vector<std::string> kPlayKeys = {
+    "17",       "11", "13", "15",  // 8 2 4 6 on the top row
+    "26",       "39", "41", "54",  // e s f c, Caps Lock still on
+    "shift+21", "20",              // + (Shift and the = key) and -
+    "80",       "86",              // the keypad's 8 and +
+    "24",                          // q quits
+};
+const std::vector<std::string> kPlayKeysSeen = {"121", "99",  "32", "56", "50", "52", "54", "101",
+                                                "115", "102", "99", "43", "45", "56", "43", "113"};
+
+TEST_F(WindowTest, EveryLayoutSteersByPositionWithCapsLockOn) {
+    const std::pair<const char*, const char*> layouts[] = {{"fr", "a"}, {"de", "q"}, {"ru", "Cyrillic_shorti"}};
+    for (const auto& [layout, onQ] : layouts) {
+        ASSERT_TRUE(e2e::useLayout(*x_, layout, onQ)) << layout << ": the layout did not take";
+        startGame();
+        keyCodes(kTitleToPlay);
+        std::this_thread::sleep_for(3500ms);  // READY and the pause that stands for the tune
+        keyCodes(kPlayKeys);
+        std::optional<int> status = game_->wait(20s);
+        ASSERT_TRUE(status.has_value()) << layout << ": q did not quit";
+        EXPECT_EQ(*status, 0) << log();
+        EXPECT_EQ(keysSeen(), kPlayKeysSeen) << layout;
+        key("66");  // Caps Lock off again
+    }
+}
+
+TEST_F(WindowTest, NamesAreTypedAsTheLayoutsCharacters) {
+    ASSERT_TRUE(e2e::useLayout(*x_, "fr", "a"));
+    startGame();
+    keyCodes({"29", "54", "65"});  // sound off, colour, a game
+    std::this_thread::sleep_for(3500ms);
+    // The fastest game there is: no delay between ticks, nobody steering.
+    keyCodes(std::vector<std::string>(60, "shift+21"), 30ms);
+    bool table = false;
+    for (int i = 0; i < 120 && !table; ++i) {
+        std::this_thread::sleep_for(500ms);
+        table = textAt(screenshot(), 35, 1, 7) == "Top-Ten";
+    }
+    ASSERT_TRUE(table) << "no table after the game";
+    // The US a, 2 and q keys are q, e acute and a on the French layout.
+    keyCodes({"38", "11", "36", "24", "36"});
+    keyCodes({"24"});  // the prompt's q, by position
+    std::optional<int> status = game_->wait(20s);
+    ASSERT_TRUE(status.has_value()) << "q did not quit at the prompt";
+    EXPECT_EQ(*status, 0) << log();
+    const std::string names = e2e::readFile(dir_ / "Zorblem.His");
+    ASSERT_EQ(names.size(), 30u);
+    EXPECT_EQ(names.substr(1, 10), "q\x82        ");
+    EXPECT_EQ(names.substr(16, 10), "a         ");
 }
 
 TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {

@@ -81,14 +81,15 @@ private:
     std::optional<int> status_;
 };
 
-// A private X server for as long as the object lives.
+// A private X server for as long as the object lives. It keeps its state (a keyboard layout
+// set with setxkbmap) when its last client goes, as a desktop does.
 class XSession {
 public:
     explicit XSession(const std::filesystem::path& log) {
         int fds[2];
         if (pipe(fds) != 0) return;
         server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                 "1920x1200x24", "-nolisten", "tcp"},
+                                                 "1920x1200x24", "-nolisten", "tcp", "-noreset"},
                         std::vector<std::string>{}, std::filesystem::path{}, log, fds[1]);
         close(fds[1]);
         std::string number;
@@ -144,6 +145,8 @@ public:
         atom_ = reinterpret_cast<decltype(atom_)>(dlsym(lib_, "XInternAtom"));
         send_ = reinterpret_cast<decltype(send_)>(dlsym(lib_, "XSendEvent"));
         flush_ = reinterpret_cast<decltype(flush_)>(dlsym(lib_, "XFlush"));
+        lookup_ = reinterpret_cast<decltype(lookup_)>(dlsym(lib_, "XKeycodeToKeysym"));
+        name_ = reinterpret_cast<decltype(name_)>(dlsym(lib_, "XKeysymToString"));
     }
     ~XClient() {
         if (lib_) dlclose(lib_);
@@ -166,6 +169,16 @@ public:
         flush_(d);
         close_(d);
         return ok;
+    }
+
+    // The keysym name a keycode types without modifiers.
+    std::string keysymOf(const std::string& display, int keycode) {
+        Display* d = available() && lookup_ && name_ ? open_(display.c_str()) : nullptr;
+        if (!d) return {};
+        const char* name = name_(lookup_(d, static_cast<KeyCode>(keycode), 0));
+        std::string result = name ? name : "";
+        close_(d);
+        return result;
     }
 
     // Fills width, height and 0xRRGGBB pixels; false when the window cannot be read.
@@ -203,6 +216,15 @@ private:
     Atom (*atom_)(Display*, const char*, Bool) = nullptr;
     Status (*send_)(Display*, Window, Bool, long, XEvent*) = nullptr;
     int (*flush_)(Display*) = nullptr;
+    KeySym (*lookup_)(Display*, KeyCode, int) = nullptr;
+    char* (*name_)(KeySym) = nullptr;
 };
+
+// Switches the display to an XKB layout with setxkbmap; false when the layout did not take
+// (the key that types q on a US keyboard types what the layout puts there).
+inline bool useLayout(const XSession& x, const std::string& layout, const std::string& expectedOnQ) {
+    x.run("setxkbmap " + layout);
+    return XClient().keysymOf(x.display(), 24) == expectedOnQ;
+}
 
 }  // namespace zm::e2e

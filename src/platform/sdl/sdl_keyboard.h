@@ -1,30 +1,33 @@
 #pragma once
-// The PC keyboard from SDL's events: characters come from text input (so accented letters
-// and every keyboard layout work) as code page 437 bytes; keys without a character come
-// from key events as 0 and their code, the way the PC's keyboard service delivered them.
-#include <cstdint>
+// The PC keyboard from SDL's events. Commands (the title page, the start prompt, play) are
+// read by key position, as the US keyboard with Caps Lock off typed them, whatever the
+// layout; in play the players' key bindings apply. Names are typed as characters: they come
+// from text input (so accented letters and every layout work) as code page 437 bytes, and
+// keys without a character come as 0 and their code, the way the PC's keyboard service
+// delivered them.
 #include <vector>
+
+#include "platform/key_bindings.h"
+#include "platform/key_positions.h"
 
 struct SDL_KeyboardEvent;
 
 namespace zm {
 
-// One key as the game will read it: a character, or (character 0) a key code.
-struct TypedKey {
-    uint8_t ch;
-    uint8_t code;
-    bool operator==(const TypedKey&) const = default;
-};
+// What the game is reading keys for.
+enum class KeyReading { commands, play, names };
 
 // What a key press meant for the platform itself rather than for the game.
-enum class WindowKey { none, toggleFullscreen, screenshot };
+enum class WindowKey { none, toggleFullscreen, screenshot, pause };
 
 // A key-down event: the keys the platform keeps for itself are reported in windowKey and
-// never typed; a key without a character is added to typed.
-void translateKeyDown(const SDL_KeyboardEvent& event, std::vector<TypedKey>& typed, WindowKey& windowKey);
+// never typed; otherwise what the key types is added to typed (for names, only the keys
+// without a character: the characters come as text).
+void translateKeyDown(const SDL_KeyboardEvent& event, KeyReading reading, const KeyBindings& bindings,
+                      std::vector<TypedKey>& typed, WindowKey& windowKey);
 
-// A text input event: each character that code page 437 has is added to typed, the others
-// are dropped.
-void translateText(const char* utf8, std::vector<TypedKey>& typed);
+// A text input event, which counts only for names: each character that code page 437 has is
+// added to typed, the others are dropped.
+void translateText(const char* utf8, KeyReading reading, std::vector<TypedKey>& typed);
 
 }  // namespace zm

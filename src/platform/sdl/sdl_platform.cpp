@@ -202,7 +202,7 @@ private:
             case SDL_KEYDOWN: {
                 WindowKey windowKey = WindowKey::none;
                 typed_.clear();
-                translateKeyDown(event.key, typed_, windowKey);
+                translateKeyDown(event.key, keyReading(), options_.keys, typed_, windowKey);
                 if (endsReplay(!typed_.empty())) break;
                 type(event.key.timestamp);
                 if (windowKey == WindowKey::toggleFullscreen) presenter_->toggleFullscreen();
@@ -211,8 +211,8 @@ private:
             }
             case SDL_TEXTINPUT:
                 typed_.clear();
-                translateText(event.text.text, typed_);
-                if (endsReplay(*event.text.text != '\0')) break;
+                translateText(event.text.text, keyReading(), typed_);
+                if (endsReplay(!typed_.empty())) break;
                 type(event.text.timestamp);
                 break;
             case SDL_WINDOWEVENT:
@@ -232,6 +232,11 @@ private:
                 }
                 break;
         }
+    }
+
+    KeyReading keyReading() const {
+        if (typingName()) return KeyReading::names;
+        return inGraphicsMode() ? KeyReading::play : KeyReading::commands;
     }
 
     // Into the keyboard buffer; what does not fit is lost, as on the PC.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/key_bindings.h"
 #include "platform/platform.h"
 #include "platform/script/dump_writer.h"
 #include "platform/script/recorder.h"
@@ -18,6 +19,7 @@ struct SdlOptions {
     bool integerScaling = false;  // scale by whole multiples only
     int volume = 50;              // 0..100
     bool speakerFilter = true;    // the small-speaker-in-a-case filter
+    KeyBindings keys;             // the players' steering keys in play
 };
 
 // A window run that plays a recording back, takes dumps at their times, or is recorded.
