@@ -1,9 +1,11 @@
 // The command line: a window by default, or a headless run driven by a script.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "game/game.h"
 #include "game/state_dump.h"
@@ -50,8 +52,10 @@ int runHeadless(const Options& options) {
         std::fprintf(stderr, "zorblemunk: %s\n", e.what());
         return zm::kBadScriptStatus;
     }
-    return play(*platform,
-                [&platform](zm::Game& g) { platform->setStateProvider([&g] { return zm::stateDumpText(g.state); }); });
+    const int status = play(*platform, [&platform](zm::Game& g) {
+        platform->setStateProvider([&g] { return zm::stateDumpText(g.state); });
+    });
+    return platform->finish(status);
 }
 
 // The scripts a window run follows and the recording it writes; throws ScriptError.
@@ -137,6 +141,15 @@ int main(int argc, char** argv) {
     app.failure_message(
         [](const CLI::App* a, const CLI::Error& e) { return "zorblemunk: " + CLI::FailureMessage::simple(a, e); });
 
+    // CLI11 answers --version as soon as it meets it; anything beside it is still a bad command line.
+    if (argc > 2 && std::find(argv + 1, argv + argc, std::string_view("--version")) != argv + argc) {
+        std::string others;
+        for (int i = 1; i < argc; ++i) {
+            if (argv[i] != std::string_view("--version")) others += std::string(others.empty() ? "" : " ") + argv[i];
+        }
+        std::fprintf(stderr, "zorblemunk: --version takes nothing beside it: %s\n", others.c_str());
+        return zm::kBadScriptStatus;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -1,5 +1,6 @@
 // The outside contracts of the program: its options, bad scripts, and the dumps and logs of a
 // headless run.
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -32,6 +33,7 @@ TEST(CommandLine, BadOptionsExitWith2AndSayWhy) {
     const Case cases[] = {
         {{"--bogus"}, "--bogus"},
         {{"stray"}, "stray"},
+        {{"--version", "extra"}, "extra"},
         {{"--volume", "101"}, "--volume"},
         {{"--volume", "loud"}, "--volume"},
         {{"--scale", "0"}, "--scale"},
@@ -49,6 +51,35 @@ TEST(CommandLine, BadOptionsExitWith2AndSayWhy) {
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args[0] << ": " << r.err;
     }
+}
+
+TEST(CommandLine, ADisplayThatCannotBeOpenedIsNamed) {
+    struct Case {
+        const char* display;
+        std::string says;
+    };
+    const Case cases[] = {
+        {":999", "cannot open display :999"},
+        {nullptr, "DISPLAY and WAYLAND_DISPLAY are not set"},
+    };
+    const char* oldDisplay = std::getenv("DISPLAY");
+    const std::string kept = oldDisplay ? oldDisplay : "";
+    const char* oldWayland = std::getenv("WAYLAND_DISPLAY");
+    const std::string keptWayland = oldWayland ? oldWayland : "";
+    unsetenv("WAYLAND_DISPLAY");
+    for (const Case& c : cases) {
+        if (c.display) {
+            setenv("DISPLAY", c.display, 1);
+        } else {
+            unsetenv("DISPLAY");
+        }
+        RunFolder folder;
+        RunResult r = runIn(folder, {});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    if (oldDisplay) setenv("DISPLAY", kept.c_str(), 1);
+    if (oldWayland) setenv("WAYLAND_DISPLAY", keptWayland.c_str(), 1);
 }
 
 // A bad line anywhere stops the run before it starts: not even the dumps above it are made.
@@ -79,6 +110,41 @@ TEST(Scripts, ADumpThatCannotBeWrittenEndsTheRunWith2) {
     RunResult r = runScript(folder, "0 keys c\n5 shot no/such/folder/s.png\n9 keys q\n");
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("run.script:2: cannot write no/such/folder/s.png"), std::string::npos) << r.err;
+}
+
+// A device that takes nothing stands for a full disk: every output the run was asked for must
+// fail loudly, not leave an empty or cut file behind a status of 0.
+TEST(Scripts, AnOutputToAFullDiskEndsTheRunWith2AndSaysSo) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    struct Case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> extraArgs;
+        std::string says;
+    };
+    // A whole game logs far more than one buffer of speaker requests; a short run less.
+    const std::string game = "0 keys c\n10 keys <space>\n1000000000 keys q\n";
+    const Case cases[] = {
+        {"shot", "0 keys c\n5 shot /dev/full\n9 keys q\n", {}, "run.script:2: cannot write /dev/full"},
+        {"text", "0 keys c\n5 text /dev/full\n9 keys q\n", {}, "run.script:2: cannot write /dev/full"},
+        {"state", "0 keys c\n5 state /dev/full\n9 keys q\n", {}, "run.script:2: cannot write /dev/full"},
+        {"a long speaker log", game, {"--speaker-log", "/dev/full"}, "/dev/full: cannot write the speaker log"},
+        {"a short speaker log",
+         "0 keys q\n",
+         {"--speaker-log", "/dev/full"},
+         "/dev/full: cannot write the speaker log"},
+    };
+    for (const Case& c : cases) {
+        RunFolder folder;
+        RunResult r = runScript(folder, c.script, c.extraArgs);
+        EXPECT_EQ(r.status, 2) << c.what;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+    }
+    // A recording is tried before any window opens.
+    RunFolder folder;
+    RunResult r = runIn(folder, {"--record", "/dev/full"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("/dev/full: cannot write the recording"), std::string::npos) << r.err;
 }
 
 TEST(Dumps, ShotIsA640By350Png) {

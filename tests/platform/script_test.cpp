@@ -86,9 +86,16 @@ TEST(Script, ErrorsNameFileLineAndProblem) {
         {"0 keys a€", "run.txt:1: keys 'a€' hold a character outside code page 437"},
         {"0 keys \xC3(", "outside code page 437"},
         {"0", "run.txt:1: missing action"},
+        {"5@10000001 keys a", "run.txt:1: bad time '5@10000001': at most 10000000 keyboard polls at one time"},
+        {"5@1000000000000 keys a", "at most 10000000 keyboard polls"},
+        // Nothing after a NUL is lost, and a long token is cut.
+        {std::string("0 ke\0ys c", 10), "run.txt:1: unknown action 'ke\\x00ys'"},
+        {std::string("0 shot a\0b.png", 14), "run.txt:1: file name 'a\\x00b.png' holds a NUL byte"},
+        {"0 keys <" + std::string(300, 'x') + ">", "run.txt:1: unknown escape <" + std::string(80, 'x') + "...>"},
     };
     for (const Case& c : cases)
         EXPECT_NE(errorOf(c.script).find(c.message), std::string::npos) << c.script << " gave: " << errorOf(c.script);
+    EXPECT_EQ(parseScript("5@10000000 keys a", "run.txt").events[0].poll, 10'000'000);
 }
 
 TEST(Script, EqualTimesAreNotBackwards) {

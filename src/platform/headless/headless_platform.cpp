@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zm {
 
 HeadlessPlatform::HeadlessPlatform(Script script, HeadlessHooks hooks, const std::string& speakerLog)
-    : feed_(std::move(script)), hooks_(std::move(hooks)) {
+    : feed_(std::move(script)), hooks_(std::move(hooks)), speakerLogName_(speakerLog) {
     if (!speakerLog.empty()) {
         speakerLog_ = std::fopen(speakerLog.c_str(), "w");
         if (!speakerLog_) throw ScriptError(speakerLog + ": cannot create the speaker log: " + std::strerror(errno));
@@ -18,8 +19,26 @@ HeadlessPlatform::~HeadlessPlatform() {
     if (speakerLog_) std::fclose(speakerLog_);
 }
 
+int HeadlessPlatform::finish(int status) {
+    if (!speakerLog_) return status;
+    const bool written = std::fclose(std::exchange(speakerLog_, nullptr)) == 0;
+    if (written) return status;
+    reportLogFailure();
+    return kBadScriptStatus;
+}
+
+void HeadlessPlatform::reportLogFailure() {
+    std::fprintf(stderr, "zorblemunk: %s: cannot write the speaker log: %s\n", speakerLogName_.c_str(),
+                 std::strerror(errno));
+    std::fflush(stderr);
+}
+
+// A log that cannot be written ends the run at once, as a dump that cannot be written does.
 void HeadlessPlatform::logSpeaker(const char* format, long long a, long long b) {
-    if (speakerLog_) std::fprintf(speakerLog_, format, a, b);
+    if (!speakerLog_ || std::fprintf(speakerLog_, format, a, b) >= 0) return;
+    reportLogFailure();
+    std::fclose(std::exchange(speakerLog_, nullptr));
+    throw ProgramExit{kBadScriptStatus};
 }
 
 // Every request is logged, those the speaker ignores (18 Hz or less) too: the log shows what

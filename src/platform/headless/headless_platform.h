@@ -26,6 +26,10 @@ public:
     HeadlessPlatform(Script script, HeadlessHooks hooks, const std::string& speakerLog = {});
     ~HeadlessPlatform() override;
 
+    // The run's exit status once the game has ended with `status`: the speaker log is closed,
+    // and one that could not be written whole makes it kBadScriptStatus, with a message.
+    int finish(int status);
+
     void setStateProvider(std::function<std::string()> stateJson) { hooks_.stateJson = std::move(stateJson); }
 
     void sound(int hz) override;
@@ -49,11 +53,13 @@ private:
     void run(const ScriptEvent& event);
     [[noreturn]] void failEvent(const ScriptEvent& event, const std::string& problem);
     void logSpeaker(const char* format, long long a, long long b = 0);
+    void reportLogFailure();
 
     ScriptFeed feed_;
     HeadlessHooks hooks_;
     int64_t now_ = 0;
     int64_t polls_ = 0;  // keyboard polls since the clock last moved
+    std::string speakerLogName_;
     std::FILE* speakerLog_ = nullptr;
 };
 

@@ -1,21 +1,20 @@
 #include "platform/script/dump_writer.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "platform/cp437.h"
+#include "platform/whole_file.h"
 
 namespace zm {
 
 namespace {
 
 bool writeFile(const std::string& path, const std::string& contents, std::string& problem) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << contents;
-    if (out) out.close();
-    if (!out) problem = "cannot write " + path + ": " + std::strerror(errno);
-    return static_cast<bool>(out);
+    if (int error = writeWholeFile(path, contents)) {
+        problem = "cannot write " + path + ": " + std::strerror(error);
+        return false;
+    }
+    return true;
 }
 
 // In a graphics mode the text screen is not shown, so its dump is blank.

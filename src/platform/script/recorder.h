@@ -12,12 +12,13 @@ namespace zm {
 
 class Recorder {
 public:
-    // Throws ScriptError when the file cannot be created.
+    // Throws ScriptError when the file cannot be created or written.
     explicit Recorder(const std::string& path);
     ~Recorder();
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
+    // A line that cannot be written ends the program with kBadScriptStatus (ProgramExit).
     void write(const ScriptEvent& event);
 
 private:

@@ -40,6 +40,11 @@ struct ScriptEvent {
     int line = 0;                 // where it stands in the script, for messages
 };
 
+// The most keyboard polls an event may wait for at one time. A recording counts the polls of
+// a key wait while the game's clock stands still: a few hundred a minute at the title page or a
+// name, so this is days of waiting, while a replay still gets through it in a fraction of a second.
+inline constexpr int64_t kMostPolls = 10'000'000;
+
 // An event is due once the clock has passed its time, or stands at it with its polls made.
 inline bool eventDue(const ScriptEvent& e, int64_t now, int64_t polls) {
     return e.ms < now || (e.ms == now && e.poll <= polls);

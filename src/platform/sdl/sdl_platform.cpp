@@ -47,6 +47,22 @@ TimeOfDay clockTime() {
             static_cast<uint16_t>(std::min(local.tm_sec, 59)), static_cast<uint16_t>(ts.tv_nsec / 10000000)};
 }
 
+// Why SDL found no display: none named, or the one named cannot be reached.
+std::string noDisplayReason() {
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return std::string(value ? value : "");
+    };
+    const std::string x = named("DISPLAY");
+    const std::string wayland = named("WAYLAND_DISPLAY");
+    if (x.empty() && wayland.empty()) return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+    std::string reason = "cannot open ";
+    if (!x.empty()) reason += "display " + x;
+    if (!x.empty() && !wayland.empty()) reason += " nor ";
+    if (!wayland.empty()) reason += "the Wayland display " + wayland;
+    return reason;
+}
+
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform(const SdlOptions& options, SdlScripting scripting)
@@ -78,8 +94,7 @@ public:
         std::string driver = SDL_GetCurrentVideoDriver();
         const char* asked = std::getenv("SDL_VIDEODRIVER");
         if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
-            error =
-                "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); --headless runs without one";
+            error = noDisplayReason() + "; --headless runs without one";
             return false;
         }
         // Pads are a bonus: without them the keyboard plays as ever.
