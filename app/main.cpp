@@ -1,17 +1,26 @@
-// The command line: a window by default, or a headless run driven by a script.
+// The command line: a window by default, or a headless run driven by a script; online, a host
+// or a guest.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/game.h"
 #include "game/state_dump.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/net/address.h"
+#include "platform/net/guest_program.h"
+#include "platform/net/guest_session.h"
+#include "platform/net/host_session.h"
 #include "platform/sdl/png_writer.h"
 #include "platform/sdl/sdl_platform.h"
+#include "shell/guest_keys.h"
 #include "shell/main_flow.h"
 
 namespace {
@@ -27,7 +36,28 @@ struct Options {
     std::string record;
     std::string replay;
     std::string dumps;
+    std::vector<std::string> host;  // --host [PORT]: empty for the default port
+    bool hosting = false;
+    std::string join;
+    std::string password;
 };
+
+// The shared word: --password, or else the environment, which other users cannot read.
+std::string passwordOf(const Options& options) {
+    if (!options.password.empty()) return options.password;
+    const char* fromEnvironment = std::getenv("ZORBLEMUNK_PASSWORD");
+    return fromEnvironment ? fromEnvironment : "";
+}
+
+// The word stays out of the process list from here on (it was there for the start only).
+void hidePassword(int argc, char** argv, const std::string& password) {
+    if (password.empty()) return;
+    for (int i = 1; i < argc; ++i) {
+        char* value = argv[i];
+        if (std::strncmp(value, "--password=", 11) == 0) value += 11;
+        if (password == value) std::memset(value, 'x', std::strlen(value));
+    }
+}
 
 // Runs the game on a platform until it quits; the status it ends with.
 int play(zm::Platform& platform, const std::function<void(zm::Game&)>& attach) {
@@ -88,6 +118,22 @@ int runWindow(Options options) {
         std::fprintf(stderr, "zorblemunk: %s\n", e.what());
         return zm::kBadScriptStatus;
     }
+    // Lives longer than the window, which talks to it to the end.
+    std::unique_ptr<zm::net::HostSession> host;
+    if (options.hosting) {
+        zm::net::HostConfig config;
+        if (!options.host.empty()) config.port = *zm::net::parsePort(options.host.front());
+        config.password = passwordOf(options);
+        config.version = ZM_VERSION;
+        config.guestMayType = [&game](const zm::LinkKey& key) { return game && zm::guestMayType(*game, key); };
+        std::string error;
+        host = zm::net::HostSession::listen(std::move(config), error);
+        if (!host) {
+            std::fprintf(stderr, "zorblemunk: %s\n", error.c_str());
+            return zm::net::kConnectionFailedStatus;
+        }
+        scripting.online = host.get();
+    }
     std::string error;
     std::unique_ptr<zm::Platform> platform = zm::makeSdlPlatform(options.window, std::move(scripting), error);
     if (!platform) {
@@ -95,6 +141,48 @@ int runWindow(Options options) {
         return kNoDisplayStatus;
     }
     return play(*platform, [&game](zm::Game& g) { game = &g; });
+}
+
+// A guest: joins first, then shows the host's game in the window or follows it headless.
+int runGuest(Options options) {
+    zm::net::GuestConfig config;
+    config.host = *zm::net::parseHostAddress(options.join, zm::net::kDefaultPort);
+    config.password = passwordOf(options);
+    config.version = ZM_VERSION;
+    std::unique_ptr<zm::Platform> platform;
+    if (options.headless) {
+        zm::Platform::quitOnTerminationSignals();
+        try {
+            zm::HeadlessHooks hooks;
+            hooks.writePng = zm::writePng;
+            platform =
+                std::make_unique<zm::HeadlessPlatform>(zm::loadScript(options.script), hooks, options.speakerLog);
+        } catch (const zm::ScriptError& e) {
+            std::fprintf(stderr, "zorblemunk: %s\n", e.what());
+            return zm::kBadScriptStatus;
+        }
+    }
+    std::string error;
+    std::unique_ptr<zm::net::GuestSession> session = zm::net::GuestSession::join(config, error);
+    if (!session) {
+        std::fprintf(stderr, "zorblemunk: cannot join %s: %s\n", options.join.c_str(), error.c_str());
+        return zm::net::kConnectionFailedStatus;
+    }
+    if (!options.headless) {
+        options.window.speakerFilter = options.speakerFilter == "on";
+        zm::SdlScripting scripting;
+        scripting.online = session.get();
+        platform = zm::makeSdlPlatform(options.window, std::move(scripting), error);
+        if (!platform) {
+            std::fprintf(stderr, "zorblemunk: cannot open the game window: %s\n", error.c_str());
+            return kNoDisplayStatus;
+        }
+    }
+    try {
+        zm::net::runGuest(*platform, *session, options.headless);
+    } catch (const zm::ProgramExit& exit) {
+        return exit.status;
+    }
 }
 
 }  // namespace
@@ -134,6 +222,24 @@ int main(int argc, char** argv) {
     auto* dumps = app.add_option("--dumps", options.dumps,
                                  "In the window: take the shot, text and state lines of FILE at their times")
                       ->type_name("FILE");
+    auto* host = app.add_option("--host", options.host, "Host an online game on this UDP port (default 29711)")
+                     ->expected(0, 1)
+                     ->type_name("[PORT]")
+                     ->check([](const std::string& port) {
+                         return zm::net::parsePort(port) ? std::string{} : "the port must be 1 to 65535";
+                     });
+    auto* join = app.add_option("--join", options.join, "Join the online game hosted at HOST (default port 29711)")
+                     ->type_name("HOST[:PORT]")
+                     ->check([](const std::string& address) {
+                         return zm::net::parseHostAddress(address, zm::net::kDefaultPort)
+                                    ? std::string{}
+                                    : "give a host name or IPv4 address, and a port 1 to 65535 after a colon";
+                     });
+    app.add_option("--password", options.password,
+                   "Online: the word a guest must know (also ZORBLEMUNK_PASSWORD); never sent")
+        ->type_name("WORD");
+    host->excludes(join)->excludes(headless)->excludes(replay);
+    join->excludes(record)->excludes(replay)->excludes(dumps);
     headless->needs(script);
     for (CLI::Option* windowOnly : {scale, fullscreen, square, integer, volume, filter, record, replay, dumps}) {
         headless->excludes(windowOnly);
@@ -156,5 +262,12 @@ int main(int argc, char** argv) {
         const int status = app.exit(e);
         return status == 0 ? 0 : zm::kBadScriptStatus;
     }
+    options.hosting = host->count() > 0;
+    hidePassword(argc, argv, options.password);
+    if (!options.password.empty() && !options.hosting && options.join.empty()) {
+        std::fprintf(stderr, "zorblemunk: --password goes with --host or --join\n");
+        return zm::kBadScriptStatus;
+    }
+    if (!options.join.empty()) return runGuest(options);
     return options.headless ? runHeadless(options) : runWindow(options);
 }

@@ -41,6 +41,11 @@ void TextScreen::write(uint8_t ch) {
     ++generation_;
 }
 
+void TextScreen::setCell(int column, int row, uint8_t ch) {
+    cells_[index(std::clamp(column, 1, kTextColumns), std::clamp(row, 1, kTextRows))] = ch;
+    ++generation_;
+}
+
 void TextScreen::write(std::string_view bytes) {
     for (char c : bytes) write(static_cast<uint8_t>(c));
 }

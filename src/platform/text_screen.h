@@ -33,6 +33,9 @@ public:
     // A whole number right-aligned in a field of the given width (wider numbers take the room they need).
     void writeNumber(long long value, int width);
 
+    // Put a character into a cell as it is, without moving the cursor (a screen copied from elsewhere).
+    void setCell(int column, int row, uint8_t ch);
+
     int cursorColumn() const { return column_; }
     int cursorRow() const { return row_; }
     uint8_t cell(int column, int row) const { return cells_[index(column, row)]; }

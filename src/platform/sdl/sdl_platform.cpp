@@ -70,11 +70,15 @@ public:
           audio_(std::make_unique<SdlAudio>()),
           pacer_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
           scripting_(std::move(scripting)) {
-        text_.setBellHandler([this] { audio_->bell(); });
+        text_.setBellHandler([this] {
+            audio_->bell();
+            if (scripting_.online) scripting_.online->bell(*this, virtualMs_);
+        });
         scripting_.dumpHooks.writePng = writePng;
     }
 
     ~SdlPlatform() override {
+        if (scripting_.online) scripting_.online->setWake(nullptr);
         audio_.reset();
         presenter_.reset();
         gamepads_.reset();
@@ -108,6 +112,15 @@ public:
         }
         timing_.audio(audio_->format());
         audio_->setResting(!inGraphicsMode());
+        if (scripting_.online) {
+            // The network thread ends a wait for events as soon as something came from the far side.
+            const uint32_t wakeEvent = SDL_RegisterEvents(1);
+            scripting_.online->setWake([wakeEvent] {
+                SDL_Event event{};
+                event.type = wakeEvent;
+                SDL_PushEvent(&event);
+            });
+        }
         pacer_.start(*presenter_);
         return true;
     }
@@ -118,11 +131,13 @@ public:
     void sound(int hz) override {
         noteBusy();
         audio_->sound(hz);
+        if (scripting_.online) scripting_.online->speaker(*this, virtualMs_, hz);
     }
 
     void noSound() override {
         noteBusy();
         audio_->noSound();
+        if (scripting_.online) scripting_.online->speaker(*this, virtualMs_, 0);
     }
 
     void delay(int ms) override {
@@ -191,7 +206,26 @@ private:
     void takeQueuedEvents() {
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
+        serveOnline();
         if (quitRequested_) quitNow();
+    }
+
+    // Online play: the far side's keys go into the buffer as typed here (and recorded so), and
+    // it is shown what changed.
+    void serveOnline() {
+        OnlineLink* link = scripting_.online;
+        if (!link) return;
+        onlineKeys_.clear();
+        link->takeKeys(*this, onlineKeys_);
+        if (!onlineKeys_.empty()) {
+            typed_.clear();
+            for (LinkKey k : onlineKeys_) typed_.push_back({k.ch, k.code});
+            type(SDL_GetTicks());
+        }
+        link->showing(*this, virtualMs_);
+        if (std::optional<std::string> title = link->takeTitle(); title && presenter_) {
+            SDL_SetWindowTitle(presenter_->window(), title->c_str());
+        }
     }
 
     // Handles every waiting window event; a quit request ends the program here.
@@ -340,6 +374,7 @@ private:
     TimingTrace timing_;
     FramePacer pacer_;
     std::vector<TypedKey> typed_;
+    std::vector<LinkKey> onlineKeys_;
     bool quitRequested_ = false;
     SdlScripting scripting_;
     int64_t virtualMs_ = 0;  // the program's own time: the sum of the delays it asked for

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/key_bindings.h"
+#include "platform/online_link.h"
 #include "platform/platform.h"
 #include "platform/script/dump_writer.h"
 #include "platform/script/recorder.h"
@@ -27,7 +28,8 @@ struct SdlScripting {
     std::optional<ScriptFeed> replay;  // keys, clock readings, dumps and a quit; any real key ends it
     std::optional<ScriptFeed> dumps;   // shot, text and state events only
     std::unique_ptr<Recorder> recorder;
-    DumpHooks dumpHooks;  // the state dump; PNGs are the window's own
+    DumpHooks dumpHooks;           // the state dump; PNGs are the window's own
+    OnlineLink* online = nullptr;  // online play: a guest's seat on the host, or the guest's session
 };
 
 // Opens the window. Returns nullptr with a message in error when there is no display.

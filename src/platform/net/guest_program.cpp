@@ -1,0 +1,64 @@
+#include "platform/net/guest_program.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "platform/net/screen_copy.h"
+
+namespace zm::net {
+
+namespace {
+
+// Waits this long at most for the host between looks at the keyboard (headless).
+constexpr int kHeadlessWaitMs = 20;
+
+constexpr std::array<std::pair<uint8_t, uint8_t>, 4> kPlayerOneToTwo = {
+    {{'e', '8'}, {'s', '4'}, {'f', '6'}, {'c', '2'}}};
+
+}  // namespace
+
+LinkKey keyForHost(LinkKey typed, bool inPlay) {
+    if (!inPlay || typed.ch == 0) return typed;
+    for (auto [one, two] : kPlayerOneToTwo) {
+        if (typed.ch == one) return {two, 0};
+    }
+    return typed;
+}
+
+void runGuest(Platform& platform, GuestSession& session, bool followHostClock) {
+    int64_t clock = 0;
+    std::vector<LinkKey> typed;
+    for (;;) {
+        if (followHostClock) session.waitForUpdate(kHeadlessWaitMs);
+        while (std::optional<Update> update = session.takeUpdate()) {
+            applyChanges(platform, update->changes);
+            const auto hostMs = static_cast<int64_t>(update->gameMs);
+            if (followHostClock && hostMs > clock) {
+                platform.delay(static_cast<int>(std::min<int64_t>(hostMs - clock, 1 << 30)));
+                clock = hostMs;
+            }
+        }
+        if (std::optional<SessionEnd> end = session.ended()) {
+            std::fprintf(stderr, "zorblemunk: %s\n", end->message.c_str());
+            std::fflush(stderr);
+            platform.noSound();
+            platform.setDisplayMode(kTextMode);
+            platform.exitProcess(end->status);
+        }
+        // A headless clock only moves with the host's; this also tells the platform that the
+        // program is busy, so that it does not take the loop for one waiting for a key.
+        if (followHostClock) platform.delay(0);
+        typed.clear();
+        while (platform.keyPressed()) {
+            LinkKey k{platform.readKey(), 0};
+            if (k.ch == 0) k.code = platform.readKey();
+            if (k.ch == 0 && k.code == 0) continue;  // no key at all: nothing to send
+            typed.push_back(keyForHost(k, platform.inGraphicsMode()));
+        }
+        if (!typed.empty()) session.sendKeys(typed);
+    }
+}
+
+}  // namespace zm::net

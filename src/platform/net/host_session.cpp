@@ -1,0 +1,405 @@
+#include "platform/net/host_session.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <enet/enet.h>
+
+#include "platform/net/join_proof.h"
+#include "platform/net/net_wait.h"
+#include "platform/net/wire.h"
+
+namespace zm::net {
+
+namespace {
+
+// One guest playing, and room to tell a second caller that the seat is taken.
+constexpr size_t kPeerSlots = 4;
+// The network thread looks after ENet's own timers (resends, pings) at least this often.
+constexpr int kServiceMs = 10;
+// A caller who has not finished the handshake by then is sent away.
+constexpr auto kHandshakeTime = std::chrono::seconds(10);
+// A guest who has not acknowledged this much of the picture is too far behind to catch up:
+// it is dropped and may join again for a fresh screen.
+constexpr size_t kMaxBytesInFlight = 8 * 1024 * 1024;
+// A guest that answers nothing for this long (ms) has gone.
+constexpr enet_uint32 kTimeoutMinMs = 3000;
+constexpr enet_uint32 kTimeoutMaxMs = 8000;
+
+std::string addressOf(const ENetPeer* peer) {
+    char text[INET_ADDRSTRLEN] = "?";
+    in_addr a{};
+    a.s_addr = peer->address.host;
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    return std::string(text) + ":" + std::to_string(peer->address.port);
+}
+
+}  // namespace
+
+struct HostSession::Net {
+    struct Caller {
+        ENetPeer* peer;
+        std::chrono::steady_clock::time_point deadline;
+        bool saidHello = false;
+        Nonce hostNonce{};
+        Nonce guestNonce{};
+    };
+
+    ENetHost* host = nullptr;
+    Waker waker;
+    std::vector<Caller> callers;  // connected, not yet in
+    ENetPeer* guest = nullptr;
+    uint64_t guestJoin = 0;
+    uint64_t joins = 0;
+    Mac keysKey{};
+    uint32_t nextSequence = 0;
+    size_t bytesInFlight = 0;
+
+    ~Net() {
+        if (host) enet_host_destroy(host);
+    }
+
+    static void released(ENetPacket* packet) {
+        auto* net = static_cast<Net*>(packet->userData);
+        if (net) net->bytesInFlight -= std::min(net->bytesInFlight, packet->dataLength);
+    }
+
+    void sendTo(ENetPeer* peer, const Bytes& bytes) {
+        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (!packet) return;
+        packet->userData = this;
+        packet->freeCallback = released;
+        bytesInFlight += bytes.size();
+        if (enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+    }
+
+    Caller* callerOf(ENetPeer* peer) {
+        auto it = std::find_if(callers.begin(), callers.end(), [peer](const Caller& c) { return c.peer == peer; });
+        return it == callers.end() ? nullptr : &*it;
+    }
+
+    void forget(ENetPeer* peer) {
+        std::erase_if(callers, [peer](const Caller& c) { return c.peer == peer; });
+    }
+
+    void refuse(ENetPeer* peer, const std::string& reason) {
+        sendTo(peer, encode(Refused{reason}));
+        enet_peer_disconnect_later(peer, static_cast<enet_uint32>(Leaving::refused));
+        forget(peer);
+    }
+};
+
+std::unique_ptr<HostSession> HostSession::listen(HostConfig config, std::string& error) {
+    if (enet_initialize() != 0 || !startCrypto()) {
+        error = "cannot start the network library";
+        return nullptr;
+    }
+    auto net = std::make_unique<Net>();
+    if (!net->waker.ok()) {
+        error = "cannot make the network thread's wake-up";
+        return nullptr;
+    }
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = config.port;
+    net->host = enet_host_create(&address, kPeerSlots, 1, 0, 0);
+    if (!net->host) {
+        error = "cannot listen on UDP port " + std::to_string(config.port) + " (is it in use?)";
+        return nullptr;
+    }
+    enet_host_compress_with_range_coder(net->host);
+    auto session = std::unique_ptr<HostSession>(new HostSession(std::move(config), std::move(net)));
+    session->thread_ = std::thread([s = session.get()] { s->run(); });
+    return session;
+}
+
+HostSession::HostSession(HostConfig config, std::unique_ptr<Net> net)
+    : config_(std::move(config)), net_(std::move(net)) {
+    if (!config_.log)
+        config_.log = [](const std::string& line) { std::fprintf(stderr, "zorblemunk: %s\n", line.c_str()); };
+    title_ = "ZORBLEMUNK - hosting on port " + std::to_string(config_.port) + ", waiting for a guest";
+}
+
+HostSession::~HostSession() {
+    stopping_ = true;
+    net_->waker.wake();
+    if (thread_.joinable()) thread_.join();
+}
+
+// ---- Game thread -------------------------------------------------------------------------------
+
+void HostSession::collect(const Platform& platform, std::vector<Change>& changes) {
+    uint64_t guest = guest_.load();
+    if (guest != sentTo_) {
+        // A new guest: everything as it stands, and the tone now sounding.
+        sentTo_ = guest;
+        copy_.reset();
+        modeSeen_ = 0;
+    }
+    const bool same = platform.framebuffer().generation == framebufferSeen_ &&
+                      platform.text().generation() == textSeen_ && platform.displayMode() == modeSeen_;
+    if (same) return;
+    const bool whole = modeSeen_ == 0;
+    framebufferSeen_ = platform.framebuffer().generation;
+    textSeen_ = platform.text().generation();
+    modeSeen_ = platform.displayMode();
+    copy_.collect(platform, changes);
+    if (whole && tone_ != 0) {
+        Change c;
+        c.kind = Change::Kind::tone;
+        c.value = static_cast<uint32_t>(tone_);
+        changes.push_back(std::move(c));
+    }
+}
+
+void HostSession::send(uint64_t guest, std::vector<Change>& changes, int64_t gameMs) {
+    if (changes.empty()) return;
+    Update update;
+    update.gameMs = static_cast<uint64_t>(std::max<int64_t>(gameMs, 0));
+    update.changes = std::move(changes);
+    Bytes bytes = encode(update);
+    updateBytes_ += bytes.size();
+    {
+        std::lock_guard lock(mutex_);
+        outbox_.push_back({guest, std::move(bytes)});
+    }
+    net_->waker.wake();
+}
+
+void HostSession::showing(const Platform& platform, int64_t gameMs) {
+    uint64_t guest = guest_.load();
+    if (guest == 0) return;
+    std::vector<Change> changes;
+    collect(platform, changes);
+    send(guest, changes, gameMs);
+}
+
+void HostSession::speaker(const Platform& platform, int64_t gameMs, int hz) {
+    // A request of 18 Hz or less changes nothing on either side; a negative one is such a request too.
+    tone_ = hz == 0 ? 0 : std::max(hz, 1);
+    uint64_t guest = guest_.load();
+    if (guest == 0) return;
+    std::vector<Change> changes;
+    collect(platform, changes);  // the picture as it stood when the tone began
+    Change c;
+    c.kind = Change::Kind::tone;
+    c.value = static_cast<uint32_t>(tone_);
+    changes.push_back(std::move(c));
+    send(guest, changes, gameMs);
+}
+
+void HostSession::bell(const Platform& platform, int64_t gameMs) {
+    uint64_t guest = guest_.load();
+    if (guest == 0) return;
+    std::vector<Change> changes;
+    collect(platform, changes);
+    changes.push_back(Change{});
+    send(guest, changes, gameMs);
+}
+
+void HostSession::takeKeys(const Platform&, std::vector<LinkKey>& keys) {
+    std::vector<LinkKey> came;
+    {
+        std::lock_guard lock(mutex_);
+        if (inbox_.empty()) return;
+        came.swap(inbox_);
+    }
+    for (const LinkKey& k : came) {
+        if (!config_.guestMayType || config_.guestMayType(k)) keys.push_back(k);
+    }
+}
+
+void HostSession::setWake(std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    wakeGame_ = std::move(wake);
+}
+
+std::optional<std::string> HostSession::takeTitle() {
+    std::lock_guard lock(mutex_);
+    std::optional<std::string> title;
+    title.swap(title_);
+    return title;
+}
+
+// ---- Network thread ----------------------------------------------------------------------------
+
+void HostSession::setTitle(const std::string& title) {
+    {
+        std::lock_guard lock(mutex_);
+        title_ = title;
+    }
+    wakeGame();
+}
+
+void HostSession::wakeGame() {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        wake = wakeGame_;
+    }
+    if (wake) wake();
+}
+
+void HostSession::run() {
+    Net& net = *net_;
+    const std::string port = std::to_string(config_.port);
+
+    auto guestGone = [&](const std::string& why) {
+        net.guest = nullptr;
+        net.guestJoin = 0;
+        guest_ = 0;
+        config_.log(why);
+        setTitle("ZORBLEMUNK - hosting on port " + port + ", the guest left");
+    };
+    auto dropGuest = [&](Leaving reason, const std::string& why) {
+        enet_peer_disconnect(net.guest, static_cast<enet_uint32>(reason));
+        guestGone(why);
+    };
+
+    auto onHello = [&](Net::Caller& caller, std::span<const uint8_t> bytes) {
+        std::optional<Hello> hello = decodeHello(bytes);
+        ENetPeer* peer = caller.peer;
+        if (!hello) {
+            config_.log("refused " + addressOf(peer) + ": it does not speak this game's protocol");
+            net.refuse(peer, "that was not a zorblemunk guest's greeting");
+            return;
+        }
+        if (hello->protocol != kProtocolVersion || hello->version != config_.version) {
+            config_.log("refused " + addressOf(peer) + ": it runs zorblemunk " + printable(hello->version) +
+                        " (protocol " + std::to_string(hello->protocol) + ")");
+            net.refuse(peer, "the host runs zorblemunk " + config_.version + " (protocol " +
+                                 std::to_string(kProtocolVersion) + "); both sides need the same version");
+            return;
+        }
+        caller.saidHello = true;
+        caller.guestNonce = hello->nonce;
+        caller.hostNonce = randomNonce();
+        Challenge challenge;
+        challenge.version = config_.version;
+        challenge.passwordRequired = !config_.password.empty();
+        challenge.nonce = caller.hostNonce;
+        net.sendTo(peer, encode(challenge));
+    };
+
+    auto onAnswer = [&](Net::Caller& caller, std::span<const uint8_t> bytes) {
+        std::optional<Answer> answer = decodeAnswer(bytes);
+        ENetPeer* peer = caller.peer;
+        const std::string who = addressOf(peer);
+        if (!answer) {
+            config_.log("refused " + who + ": a bad answer to the handshake");
+            net.refuse(peer, "a bad answer to the handshake");
+            return;
+        }
+        if (!config_.password.empty() &&
+            !sameMac(answer->proof, joinProof(config_.password, caller.hostNonce, caller.guestNonce))) {
+            config_.log("refused " + who + ": wrong password");
+            net.refuse(peer, "wrong password");
+            return;
+        }
+        if (net.guest) {
+            config_.log("refused " + who + ": a guest is playing already");
+            net.refuse(peer, "the game has a guest already");
+            return;
+        }
+        if (!config_.password.empty()) {
+            net.keysKey = sessionKey(config_.password, caller.hostNonce, caller.guestNonce);
+        }
+        net.forget(peer);
+        net.guest = peer;
+        net.nextSequence = 0;
+        net.guestJoin = ++net.joins;
+        enet_peer_timeout(peer, 0, kTimeoutMinMs, kTimeoutMaxMs);
+        net.sendTo(peer, encodeJoined());
+        guest_ = net.guestJoin;
+        config_.log("guest " + who + " joined");
+        setTitle("ZORBLEMUNK - hosting on port " + port + ", guest " + who + " playing");
+    };
+
+    auto onGuestMessage = [&](std::span<const uint8_t> bytes) {
+        std::optional<Keys> keys = decodeKeys(bytes);
+        bool good = keys && keys->sequence == net.nextSequence;
+        if (good && !config_.password.empty()) good = sameMac(keys->mac, keysMac(net.keysKey, *keys));
+        if (!good) {
+            dropGuest(Leaving::badMessage, "the guest sent a message that is not a key; it was sent away");
+            return;
+        }
+        ++net.nextSequence;
+        {
+            std::lock_guard lock(mutex_);
+            inbox_.insert(inbox_.end(), keys->keys.begin(), keys->keys.end());
+        }
+        wakeGame();
+    };
+
+    auto handle = [&](const ENetEvent& event) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                net.callers.push_back({event.peer, std::chrono::steady_clock::now() + kHandshakeTime});
+                break;
+            case ENET_EVENT_TYPE_RECEIVE: {
+                std::span<const uint8_t> bytes(event.packet->data, event.packet->dataLength);
+                if (event.peer == net.guest) {
+                    onGuestMessage(bytes);
+                } else if (Net::Caller* caller = net.callerOf(event.peer)) {
+                    if (!caller->saidHello) {
+                        onHello(*caller, bytes);
+                    } else {
+                        onAnswer(*caller, bytes);
+                    }
+                }
+                enet_packet_destroy(event.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT:
+                if (event.peer == net.guest) {
+                    guestGone(event.data == static_cast<enet_uint32>(Leaving::guestLeft)
+                                  ? "the guest left"
+                                  : "the guest stopped answering; it was sent away");
+                }
+                net.forget(event.peer);
+                break;
+            case ENET_EVENT_TYPE_NONE: break;
+        }
+    };
+
+    while (!stopping_) {
+        net.waker.wait(net.host, kServiceMs);
+        std::vector<Outgoing> out;
+        {
+            std::lock_guard lock(mutex_);
+            out.swap(outbox_);
+        }
+        for (const Outgoing& o : out) {
+            if (net.guest && o.guest == net.guestJoin) net.sendTo(net.guest, o.bytes);
+        }
+        ENetEvent event;
+        while (enet_host_service(net.host, &event, 0) > 0) handle(event);
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < net.callers.size();) {
+            if (net.callers[i].deadline < now) {
+                ENetPeer* late = net.callers[i].peer;
+                net.refuse(late, "the handshake took too long");
+            } else {
+                ++i;
+            }
+        }
+        if (net.guest && net.bytesInFlight > kMaxBytesInFlight) {
+            dropGuest(Leaving::fellBehind, "the guest fell too far behind; it was sent away");
+        }
+        enet_host_flush(net.host);
+    }
+
+    // The host quits: tell the guest, and give the message a moment to get there.
+    if (net.guest) {
+        enet_peer_disconnect(net.guest, static_cast<enet_uint32>(Leaving::hostQuit));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        ENetEvent event;
+        while (std::chrono::steady_clock::now() < end && enet_host_service(net.host, &event, 20) >= 0) {
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == net.guest) break;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        }
+    }
+}
+
+}  // namespace zm::net

@@ -1,0 +1,94 @@
+#pragma once
+// The host's side of online play: it listens on a UDP port (ENet), lets one guest join after
+// the handshake (same protocol and game version, and the password when one is set), sends the
+// guest every change of the screens and every speaker request as they happen, and hands the
+// guest's keys to the game thread, which types those the guest may use. The game never waits
+// for the network: a guest that leaves, stalls or talks nonsense is dropped and the game goes on;
+// a guest may join again at any time and is sent the whole screen.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/screen_copy.h"
+#include "platform/online_link.h"
+
+namespace zm::net {
+
+struct HostConfig {
+    uint16_t port = kDefaultPort;
+    std::string password;  // empty: anyone may join
+    std::string version;   // the game's; a guest must run the same
+    // Game thread: whether a key from the guest may go into the keyboard buffer now.
+    std::function<bool(const LinkKey&)> guestMayType;
+    // One line for each guest that joins, leaves or is refused.
+    std::function<void(const std::string&)> log;
+};
+
+class HostSession final : public OnlineLink {
+public:
+    // Listens on the port of every IPv4 interface. Nothing, with the reason in error, when it cannot.
+    static std::unique_ptr<HostSession> listen(HostConfig config, std::string& error);
+    ~HostSession() override;
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // Game thread.
+    void showing(const Platform& platform, int64_t gameMs) override;
+    void speaker(const Platform& platform, int64_t gameMs, int hz) override;
+    void bell(const Platform& platform, int64_t gameMs) override;
+    void takeKeys(const Platform& platform, std::vector<LinkKey>& keys) override;
+    void setWake(std::function<void()> wake) override;
+    std::optional<std::string> takeTitle() override;
+
+    // Whether a guest is in now.
+    bool hasGuest() const { return guest_.load() != 0; }
+    // The bytes of the updates queued for guests so far, before compression.
+    uint64_t updateBytes() const { return updateBytes_; }
+
+    struct Net;  // the network thread's own state
+
+private:
+    HostSession(HostConfig config, std::unique_ptr<Net> net);
+    void send(uint64_t guest, std::vector<Change>& changes, int64_t gameMs);
+    void collect(const Platform& platform, std::vector<Change>& changes);
+    void setTitle(const std::string& title);
+    void wakeGame();
+    void run();
+
+    HostConfig config_;
+    std::unique_ptr<Net> net_;
+
+    // Shared by both threads, under mutex_.
+    std::mutex mutex_;
+    struct Outgoing {
+        uint64_t guest;  // the join it was made for; dropped when another guest is in
+        Bytes bytes;
+    };
+    std::vector<Outgoing> outbox_;
+    std::vector<LinkKey> inbox_;
+    std::optional<std::string> title_;
+    std::function<void()> wakeGame_;
+    // The join number of the guest now in (0: none); raised by each join.
+    std::atomic<uint64_t> guest_{0};
+    std::atomic<bool> stopping_{false};
+
+    // Game thread.
+    uint64_t sentTo_ = 0;  // the join whose guest has been sent the whole screen
+    ScreenCopy copy_;
+    uint64_t framebufferSeen_ = 0;
+    uint64_t textSeen_ = 0;
+    uint8_t modeSeen_ = 0;
+    int tone_ = 0;
+    uint64_t updateBytes_ = 0;
+
+    std::thread thread_;
+};
+
+}  // namespace zm::net

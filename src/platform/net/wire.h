@@ -1,0 +1,119 @@
+#pragma once
+// The messages of online play, as bytes. Every message starts with its type byte; numbers are
+// little-endian; a text is a length byte and that many bytes. Decoding checks every length and
+// every value against what the game can show, so bytes from the network can only ever become a
+// message we would have sent ourselves, or nothing.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/online_link.h"
+
+namespace zm::net {
+
+// Raised whenever a message changes shape or meaning; both ends must speak the same one.
+inline constexpr uint16_t kProtocolVersion = 1;
+inline constexpr uint16_t kDefaultPort = 29711;
+inline constexpr size_t kNonceBytes = 32;
+inline constexpr size_t kMacBytes = 32;
+// At most this many keys in one message: a burst of typing, never more than the buffer holds twice.
+inline constexpr size_t kMaxKeysPerMessage = 32;
+
+using Nonce = std::array<uint8_t, kNonceBytes>;
+using Mac = std::array<uint8_t, kMacBytes>;
+using Bytes = std::vector<uint8_t>;
+
+enum class MessageType : uint8_t {
+    // Guest to host.
+    hello = 1,   // protocol, game version, the guest's nonce
+    answer = 2,  // the proof that the guest knows the password (zeros when none is asked)
+    keys = 3,    // a sequence number, keys, and their MAC (zeros without a password)
+    // Host to guest.
+    challenge = 10,  // protocol, game version, whether a password is asked, the host's nonce
+    refused = 11,    // why the guest may not join
+    joined = 12,     // the guest is in; the whole screen follows
+    update = 13,     // changes of the screen and the speaker, in the order they happened
+};
+
+struct Hello {
+    uint16_t protocol = kProtocolVersion;
+    std::string version;
+    Nonce nonce{};  // only read when the protocol is ours
+};
+
+struct Challenge {
+    uint16_t protocol = kProtocolVersion;
+    std::string version;
+    bool passwordRequired = false;
+    Nonce nonce{};
+};
+
+struct Answer {
+    Mac proof{};
+};
+
+struct Keys {
+    uint32_t sequence = 0;
+    std::vector<LinkKey> keys;
+    Mac mac{};
+};
+
+struct Refused {
+    std::string reason;
+};
+
+// One change of what the guest shows or sounds.
+struct Change {
+    enum class Kind : uint8_t {
+        mode = 1,    // value: display mode (3, 15 or 16); the new mode's screen is cleared
+        pixels = 2,  // offset into the 640 x 350 surface, then colour indices 0..15
+        cells = 3,   // offset into the 80 x 25 text cells, then characters
+        cursor = 4,  // value: column 1..80, second: row 1..25
+        tone = 5,    // value: hz, 0 for silence
+        bell = 6,
+    };
+    Kind kind = Kind::bell;
+    uint32_t offset = 0;
+    uint32_t value = 0;
+    uint32_t second = 0;
+    Bytes bytes;
+    bool operator==(const Change&) const = default;
+};
+
+struct Update {
+    uint64_t gameMs = 0;  // the host's game time when it was sent
+    std::vector<Change> changes;
+};
+
+// The type of a message, or nothing for an empty one or an unknown type.
+std::optional<MessageType> typeOf(std::span<const uint8_t> message);
+
+Bytes encode(const Hello& m);
+Bytes encode(const Challenge& m);
+Bytes encode(const Answer& m);
+Bytes encode(const Keys& m);
+Bytes encode(const Refused& m);
+Bytes encodeJoined();
+Bytes encode(const Update& m);
+
+// Each returns nothing unless the message is whole, of its type, and every value fits.
+// A hello or challenge of another protocol decodes as far as its version, which keeps its
+// place in every protocol so that the far side can say what it found.
+std::optional<Hello> decodeHello(std::span<const uint8_t> message);
+std::optional<Challenge> decodeChallenge(std::span<const uint8_t> message);
+std::optional<Answer> decodeAnswer(std::span<const uint8_t> message);
+std::optional<Keys> decodeKeys(std::span<const uint8_t> message);
+std::optional<Refused> decodeRefused(std::span<const uint8_t> message);
+std::optional<Update> decodeUpdate(std::span<const uint8_t> message);
+
+// The bytes a keys message's MAC covers: its sequence number and its keys.
+Bytes macInput(const Keys& m);
+
+// A text from the far side made safe to print: printable ASCII kept, anything else as '?'.
+std::string printable(const std::string& text);
+
+}  // namespace zm::net
