@@ -24,3 +24,12 @@ std::string textScreens(const uint8_t* data, size_t size);
 std::string play(const uint8_t* data, size_t size);
 
 }  // namespace zm::fuzz
+
+namespace zm::fuzz {
+
+// Byte 0 picks the side that reads (bit 0: the host reads a guest's message, else the guest a
+// host's); the rest is one message off the network. What decodes must encode to the same bytes,
+// and a decoded update carried out on a guest's screens must copy on to another one exactly.
+std::string wire(const uint8_t* data, size_t size);
+
+}  // namespace zm::fuzz

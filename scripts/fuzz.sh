@@ -3,7 +3,7 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET ...]
 #
-# SECONDS per target (default 600); TARGETs among high_scores script text_screens play (default
+# SECONDS per target (default 600); TARGETs among high_scores script text_screens play wire (default
 # all). The build goes to $ZM_FUZZ_BUILD (default build/fuzz). The targets work in a scratch
 # directory of their own, so every path given to them is absolute. Inputs that find new paths are
 # kept in <build>/corpus/<target>; a crash, a hang or a broken rule leaves its input in
@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(high_scores script text_screens play)
+[ ${#targets[@]} -gt 0 ] || targets=(high_scores script text_screens play wire)
 build=$(realpath -m "${ZM_FUZZ_BUILD:-build/fuzz}")
 seeds=$(pwd)/fuzz/corpus
 

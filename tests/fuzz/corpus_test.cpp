@@ -41,7 +41,8 @@ TEST_P(Corpus, EveryInputPasses) {
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, Corpus,
                          ::testing::Values(Target{"high_scores", highScores}, Target{"script", script},
-                                           Target{"text_screens", textScreens}, Target{"play", play}),
+                                           Target{"text_screens", textScreens}, Target{"play", play},
+                                           Target{"wire", wire}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -33,12 +33,13 @@ void runGuest(Platform& platform, GuestSession& session, bool followHostClock) {
     for (;;) {
         if (followHostClock) session.waitForUpdate(kHeadlessWaitMs);
         while (std::optional<Update> update = session.takeUpdate()) {
-            applyChanges(platform, update->changes);
+            // The clock first: what the script does before this moment sees the screen as it was.
             const auto hostMs = static_cast<int64_t>(update->gameMs);
             if (followHostClock && hostMs > clock) {
                 platform.delay(static_cast<int>(std::min<int64_t>(hostMs - clock, 1 << 30)));
                 clock = hostMs;
             }
+            applyChanges(platform, update->changes);
         }
         if (std::optional<SessionEnd> end = session.ended()) {
             std::fprintf(stderr, "zorblemunk: %s\n", end->message.c_str());

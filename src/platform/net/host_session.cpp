@@ -109,6 +109,8 @@ std::unique_ptr<HostSession> HostSession::listen(HostConfig config, std::string&
         return nullptr;
     }
     enet_host_compress_with_range_coder(net->host);
+    ENetAddress bound{};
+    if (enet_socket_get_address(net->host->socket, &bound) == 0) config.port = bound.port;
     auto session = std::unique_ptr<HostSession>(new HostSession(std::move(config), std::move(net)));
     session->thread_ = std::thread([s = session.get()] { s->run(); });
     return session;

@@ -33,7 +33,7 @@ struct HostConfig {
 
 class HostSession final : public OnlineLink {
 public:
-    // Listens on the port of every IPv4 interface. Nothing, with the reason in error, when it cannot.
+    // Listens on the port of every IPv4 interface (port 0: one the system chooses). Nothing, with the reason in error, when it cannot.
     static std::unique_ptr<HostSession> listen(HostConfig config, std::string& error);
     ~HostSession() override;
     HostSession(const HostSession&) = delete;
@@ -47,6 +47,8 @@ public:
     void setWake(std::function<void()> wake) override;
     std::optional<std::string> takeTitle() override;
 
+    // The UDP port listened on (the one given, or the one the system chose for port 0).
+    uint16_t port() const { return config_.port; }
     // Whether a guest is in now.
     bool hasGuest() const { return guest_.load() != 0; }
     // The bytes of the updates queued for guests so far, before compression.

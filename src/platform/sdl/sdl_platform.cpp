@@ -146,6 +146,7 @@ public:
         if (ms > 0) {
             // The program's own clock is at the delay's end from its start on: nothing the game
             // does can see a key before then, so a replay may deliver it anywhere in the wait.
+            delayStartMs_ = virtualMs_;
             virtualMs_ += ms;
             polls_ = 0;
             inDelay_ = true;
@@ -222,7 +223,8 @@ private:
             for (LinkKey k : onlineKeys_) typed_.push_back({k.ch, k.code});
             type(SDL_GetTicks());
         }
-        link->showing(*this, virtualMs_);
+        // What the program drew before a delay is what it shows from the delay's start.
+        link->showing(*this, inDelay_ ? delayStartMs_ : virtualMs_);
         if (std::optional<std::string> title = link->takeTitle(); title && presenter_) {
             SDL_SetWindowTitle(presenter_->window(), title->c_str());
         }
@@ -377,8 +379,9 @@ private:
     std::vector<LinkKey> onlineKeys_;
     bool quitRequested_ = false;
     SdlScripting scripting_;
-    int64_t virtualMs_ = 0;  // the program's own time: the sum of the delays it asked for
-    int64_t polls_ = 0;      // keyboard polls since that time last moved
+    int64_t virtualMs_ = 0;     // the program's own time: the sum of the delays it asked for
+    int64_t delayStartMs_ = 0;  // that time when the delay under way began
+    int64_t polls_ = 0;         // keyboard polls since that time last moved
     bool inPoll_ = false;
     bool inDelay_ = false;
 };

@@ -1,0 +1,316 @@
+// A host and a guest session on loopback in one process: joining, the password, versions, keys
+// the guest may and may not type, a second guest, a guest who leaves and one who rejoins, a
+// caller who sends garbage, and a host that goes away. The host's game is the test's platform.
+#include <chrono>
+#include <enet/enet.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/net/guest_session.h"
+#include "platform/net/host_session.h"
+#include "platform/net/net_wait.h"
+#include "platform/net/screen_copy.h"
+#include "platform/net/wire.h"
+#include "support/fake_platform.h"
+
+namespace zm::net {
+namespace {
+
+using namespace std::chrono_literals;
+using zm::testing::FakePlatform;
+
+// Asks until it holds, for a few seconds at most.
+bool eventually(const std::function<bool()>& condition) {
+    auto end = std::chrono::steady_clock::now() + 5s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class NetSession : public ::testing::Test {
+protected:
+    void startHost(const std::string& password = {}) {
+        HostConfig config;
+        config.port = 0;
+        config.password = password;
+        config.version = "1.0.0";
+        config.guestMayType = [this](const LinkKey& k) { return k.ch != 'q'; };
+        config.log = [this](const std::string& line) {
+            std::lock_guard lock(logMutex_);
+            log_.push_back(line);
+        };
+        std::string error;
+        host_ = HostSession::listen(std::move(config), error);
+        ASSERT_TRUE(host_) << error;
+    }
+
+    std::unique_ptr<GuestSession> join(const std::string& password, std::string& error,
+                                       const std::string& version = "1.0.0") {
+        GuestConfig config;
+        config.host = {"127.0.0.1", host_->port()};
+        config.password = password;
+        config.version = version;
+        return GuestSession::join(config, error);
+    }
+
+    // The guest's platform after it carried out every update that came within a moment.
+    void follow(GuestSession& guest, FakePlatform& shown) {
+        eventually([&] {
+            host_->showing(game_, game_.now);
+            bool any = false;
+            while (std::optional<Update> u = guest.takeUpdate()) {
+                applyChanges(shown, u->changes);
+                any = true;
+            }
+            return !any && shown.framebuffer().pixels == game_.framebuffer().pixels &&
+                   shown.text().rowBytes(1) == game_.text().rowBytes(1) && shown.displayMode() == game_.displayMode();
+        });
+    }
+
+    std::vector<LinkKey> keysAtHost() {
+        std::vector<LinkKey> keys;
+        eventually([&] {
+            host_->takeKeys(game_, keys);
+            return !keys.empty();
+        });
+        return keys;
+    }
+
+    bool logSays(const std::string& text) {
+        return eventually([&] {
+            std::lock_guard lock(logMutex_);
+            for (const std::string& line : log_) {
+                if (line.find(text) != std::string::npos) return true;
+            }
+            return false;
+        });
+    }
+
+    FakePlatform game_;
+    std::unique_ptr<HostSession> host_;
+    std::mutex logMutex_;
+    std::vector<std::string> log_;
+};
+
+TEST_F(NetSession, GuestSeesTheHostsScreenAndTypesWhatItMay) {
+    startHost();
+    game_.setDisplayMode(kColourGraphicsMode);
+    game_.framebuffer().pixels[1000] = 14;
+    ++game_.framebuffer().generation;
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
+    EXPECT_TRUE(logSays("joined"));
+
+    FakePlatform shown;
+    follow(*guest, shown);
+    EXPECT_EQ(shown.displayMode(), kColourGraphicsMode);
+    EXPECT_TRUE(shown.framebuffer().pixels == game_.framebuffer().pixels);
+
+    game_.framebuffer().pixels[2000] = 3;  // the next tick
+    ++game_.framebuffer().generation;
+    follow(*guest, shown);
+    EXPECT_TRUE(shown.framebuffer().pixels == game_.framebuffer().pixels);
+
+    guest->sendKeys({{'q', 0}, {'8', 0}, {0, 75}});
+    EXPECT_EQ(keysAtHost(), (std::vector<LinkKey>{{'8', 0}, {0, 75}})) << "the host's own keys stay the host's";
+}
+
+TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
+    startHost("swordfish");
+    std::string error;
+    EXPECT_FALSE(join("", error));
+    EXPECT_NE(error.find("asks for a password"), std::string::npos) << error;
+    EXPECT_FALSE(join("sword", error));
+    EXPECT_NE(error.find("wrong password"), std::string::npos) << error;
+    EXPECT_TRUE(logSays("wrong password"));
+    for (const std::string& line : log_) EXPECT_EQ(line.find("swordfish"), std::string::npos) << line;
+
+    std::unique_ptr<GuestSession> guest = join("swordfish", error);
+    ASSERT_TRUE(guest) << error;
+    guest->sendKeys({{'6', 0}});
+    EXPECT_EQ(keysAtHost(), (std::vector<LinkKey>{{'6', 0}})) << "signed keys are taken";
+}
+
+TEST_F(NetSession, AnotherVersionIsRefusedWithBothVersionsNamed) {
+    startHost();
+    std::string error;
+    EXPECT_FALSE(join("", error, "0.9.0"));
+    EXPECT_NE(error.find("1.0.0"), std::string::npos) << error;
+    EXPECT_TRUE(logSays("0.9.0"));
+}
+
+TEST_F(NetSession, OneGuestAtATimeAndAGuestMayRejoin) {
+    startHost();
+    game_.text().write("the start prompt");
+    std::string error;
+    std::unique_ptr<GuestSession> first = join("", error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_FALSE(join("", error));
+    EXPECT_NE(error.find("has a guest already"), std::string::npos) << error;
+
+    first.reset();  // leaves
+    EXPECT_TRUE(logSays("the guest left"));
+    EXPECT_TRUE(eventually([&] { return !host_->hasGuest(); }));
+    std::optional<std::string> title;
+    eventually([&] { return (title = host_->takeTitle()) && title->find("left") != std::string::npos; });
+    ASSERT_TRUE(title);
+    EXPECT_NE(title->find("the guest left"), std::string::npos);
+
+    std::unique_ptr<GuestSession> again = join("", error);
+    ASSERT_TRUE(again) << error;
+    FakePlatform shown;
+    follow(*again, shown);
+    EXPECT_EQ(shown.text().rowBytes(1), game_.text().rowBytes(1)) << "a rejoining guest gets the whole screen";
+}
+
+// A raw ENet client: it speaks the handshake by hand, then sends what it likes.
+class RawGuest {
+public:
+    explicit RawGuest(uint16_t port) : host_(enet_host_create(nullptr, 1, 1, 0, 0)) {
+        enet_host_compress_with_range_coder(host_);
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = port;
+        peer_ = enet_host_connect(host_, &address, 1, 0);
+        ENetEvent event;
+        connected_ = enet_host_service(host_, &event, 2000) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
+    }
+    ~RawGuest() { enet_host_destroy(host_); }
+    bool connected() const { return connected_; }
+
+    void send(const Bytes& bytes) {
+        enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host_);
+    }
+    // The next message, or the reason of a disconnect (as a negative number), within two seconds.
+    std::optional<Bytes> receive(int* disconnectReason = nullptr) {
+        ENetEvent event;
+        for (int i = 0; i < 100; ++i) {
+            if (enet_host_service(host_, &event, 20) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                Bytes b(event.packet->data, event.packet->data + event.packet->dataLength);
+                enet_packet_destroy(event.packet);
+                return b;
+            }
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
+                if (disconnectReason) *disconnectReason = static_cast<int>(event.data);
+                return std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+    bool joinWithoutPassword() {
+        send(encode(Hello{kProtocolVersion, "1.0.0", {}}));
+        std::optional<Bytes> challenge = receive();
+        if (!challenge || typeOf(*challenge) != MessageType::challenge) return false;
+        send(encode(Answer{}));
+        std::optional<Bytes> joined = receive();
+        return joined && typeOf(*joined) == MessageType::joined;
+    }
+
+private:
+    ENetHost* host_;
+    ENetPeer* peer_ = nullptr;
+    bool connected_ = false;
+};
+
+TEST_F(NetSession, ACallerThatDoesNotGreetIsRefused) {
+    startHost();
+    RawGuest raw(host_->port());
+    ASSERT_TRUE(raw.connected());
+    raw.send({0xFF, 1, 2, 3});
+    std::optional<Bytes> reply = raw.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(typeOf(*reply), MessageType::refused);
+    EXPECT_FALSE(host_->hasGuest());
+}
+
+TEST_F(NetSession, AJoinedGuestSendingGarbageIsSentAwayAndTheHostGoesOn) {
+    struct Case {
+        const char* what;
+        Bytes message;
+    };
+    Keys outOfTurn{5, {{'8', 0}}, {}};
+    const Case cases[] = {
+        {"not a message", {0xFF, 0xFF}},
+        {"a greeting again", encode(Hello{kProtocolVersion, "1.0.0", {}})},
+        {"keys out of sequence", encode(outOfTurn)},
+        {"a key that is no key", {3, 0, 0, 0, 0, 1, 0, 0}},
+    };
+    startHost();
+    for (const Case& c : cases) {
+        RawGuest raw(host_->port());
+        ASSERT_TRUE(raw.connected()) << c.what;
+        ASSERT_TRUE(raw.joinWithoutPassword()) << c.what;
+        ASSERT_TRUE(eventually([&] { return host_->hasGuest(); })) << c.what;
+        raw.send(c.message);
+        int reason = -1;
+        while (raw.receive(&reason)) {}  // the screen, then the end
+        EXPECT_EQ(reason, static_cast<int>(Leaving::badMessage)) << c.what;
+        EXPECT_TRUE(eventually([&] { return !host_->hasGuest(); })) << c.what;
+        std::vector<LinkKey> keys;
+        host_->takeKeys(game_, keys);
+        EXPECT_TRUE(keys.empty()) << c.what;
+        host_->showing(game_, 0);  // the game goes on
+    }
+    EXPECT_TRUE(logSays("it was sent away"));
+}
+
+// A guest that stops answering (a stopped process, a pulled cable) is dropped after a few
+// seconds; the host's calls never wait for it.
+TEST_F(NetSession, AStalledGuestIsDroppedWhileTheGameGoesOn) {
+    startHost();
+    RawGuest raw(host_->port());
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(raw.joinWithoutPassword());
+    ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
+    auto end = std::chrono::steady_clock::now() + 12s;
+    while (host_->hasGuest() && std::chrono::steady_clock::now() < end) {
+        auto before = std::chrono::steady_clock::now();
+        game_.framebuffer().pixels[0] ^= 1;
+        ++game_.framebuffer().generation;
+        host_->showing(game_, 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_FALSE(host_->hasGuest());
+    EXPECT_TRUE(logSays("stopped answering"));
+}
+
+TEST_F(NetSession, AHostThatQuitsTellsTheGuest) {
+    startHost();
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
+    host_.reset();
+    std::optional<SessionEnd> end;
+    ASSERT_TRUE(eventually([&] {
+        while (guest->takeUpdate()) {}
+        return (end = guest->ended()).has_value();
+    }));
+    EXPECT_EQ(end->status, 0);
+    EXPECT_NE(end->message.find("ended the game"), std::string::npos) << end->message;
+}
+
+TEST(NetGuest, NoHostThereIsAClearFailure) {
+    GuestConfig config;
+    config.host = {"127.0.0.1", 9};  // discard: nobody hosts there
+    config.version = "1.0.0";
+    std::string error;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(GuestSession::join(config, error));
+    EXPECT_NE(error.find("no game is hosted at 127.0.0.1:9"), std::string::npos) << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+}
+
+}  // namespace
+}  // namespace zm::net

@@ -1,0 +1,132 @@
+// The messages of online play: each comes back from its bytes as it was sent, and bytes that are
+// not a message we would send (cut short, too long, values the game cannot show) are refused.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/net/wire.h"
+
+namespace zm::net {
+namespace {
+
+Update sampleUpdate() {
+    Update u;
+    u.gameMs = 123456;
+    u.changes = {
+        {Change::Kind::mode, 0, 16, 0, {}},
+        {Change::Kind::pixels, 640 * 349 + 630, 0, 0, Bytes(10, 15)},
+        {Change::Kind::cells, 1990, 0, 0, Bytes{'H', 'i', 0xB0, 0, 0xFF, 7, 8, 9, 10, 11}},
+        {Change::Kind::cursor, 0, 80, 25, {}},
+        {Change::Kind::tone, 0, 440, 0, {}},
+        {Change::Kind::tone, 0, 0, 0, {}},
+        {Change::Kind::bell, 0, 0, 0, {}},
+    };
+    return u;
+}
+
+TEST(NetWire, EveryMessageReadsBackAsSent) {
+    Hello hello{kProtocolVersion, "1.0.0", {}};
+    hello.nonce.fill(7);
+    std::optional<Hello> h = decodeHello(encode(hello));
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->version, "1.0.0");
+    EXPECT_EQ(h->nonce, hello.nonce);
+
+    Challenge challenge{kProtocolVersion, "1.0.0", true, {}};
+    challenge.nonce.fill(9);
+    std::optional<Challenge> c = decodeChallenge(encode(challenge));
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(c->passwordRequired);
+    EXPECT_EQ(c->nonce, challenge.nonce);
+
+    Keys keys{41, {{'8', 0}, {0, 75}}, {}};
+    keys.mac.fill(3);
+    std::optional<Keys> k = decodeKeys(encode(keys));
+    ASSERT_TRUE(k);
+    EXPECT_EQ(k->sequence, 41u);
+    EXPECT_EQ(k->keys, keys.keys);
+    EXPECT_EQ(k->mac, keys.mac);
+
+    std::optional<Refused> r = decodeRefused(encode(Refused{"wrong password"}));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->reason, "wrong password");
+
+    Update update = sampleUpdate();
+    std::optional<Update> u = decodeUpdate(encode(update));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->gameMs, update.gameMs);
+    EXPECT_EQ(u->changes, update.changes);
+    EXPECT_EQ(typeOf(encodeJoined()), MessageType::joined);
+}
+
+// A newer guest's greeting still shows its version, so that the host can say what it found.
+TEST(NetWire, AnotherProtocolsGreetingReadsAsFarAsItsVersion) {
+    Bytes bytes = encode(Hello{kProtocolVersion + 1, "2.0.0", {}});
+    bytes.resize(bytes.size() - kNonceBytes + 3);  // whatever a later protocol sends after it
+    std::optional<Hello> h = decodeHello(bytes);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->protocol, kProtocolVersion + 1);
+    EXPECT_EQ(h->version, "2.0.0");
+}
+
+TEST(NetWire, EveryShorterUpdateIsRefusedOrAWholeOne) {
+    Bytes bytes = encode(sampleUpdate());
+    // Cut inside a change: refused. Cut between changes: the changes before the cut, no more.
+    size_t whole = 0;
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        std::optional<Update> u = decodeUpdate({bytes.data(), n});
+        if (u) ++whole;
+    }
+    EXPECT_EQ(whole, 7u);                                    // after the header and after each of the first six changes
+    EXPECT_FALSE(decodeKeys({bytes.data(), bytes.size()}));  // not its type
+}
+
+Bytes updateWith(const std::vector<uint8_t>& change) {
+    Bytes bytes = encode(Update{});
+    bytes.insert(bytes.end(), change.begin(), change.end());
+    return bytes;
+}
+
+TEST(NetWire, ChangesTheGameCannotShowAreRefused) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> change;
+    };
+    const Case cases[] = {
+        {"an unknown kind", {99}},
+        {"an unknown display mode", {1, 4}},
+        {"a colour past 15", {2, 0, 0, 0, 0, 1, 0, 0, 0, 16}},
+        {"no pixels", {2, 0, 0, 0, 0, 0, 0, 0, 0}},
+        // 224000 = 0x36B00: one pixel at the end runs past the surface
+        {"pixels past the surface", {2, 0x00, 0x6B, 0x03, 0x00, 1, 0, 0, 0, 1}},
+        {"a count past the message", {2, 0, 0, 0, 0, 5, 0, 0, 0, 1, 1}},
+        {"a huge count", {2, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 1}},
+        // 2000 = 0x7D0
+        {"cells past the screen", {3, 0xD0, 0x07, 1, 0, 'x'}},
+        {"column 0", {4, 0, 1}},
+        {"column 81", {4, 81, 1}},
+        {"row 26", {4, 1, 26}},
+        {"a tone past int", {5, 0, 0, 0, 0x80}},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(decodeUpdate(updateWith(c.change))) << c.what;
+    // The last pixel and the last cell themselves are fine.
+    EXPECT_TRUE(decodeUpdate(updateWith({2, 0xFF, 0x6A, 0x03, 0x00, 1, 0, 0, 0, 15})));
+    EXPECT_TRUE(decodeUpdate(updateWith({3, 0xCF, 0x07, 1, 0, 'x'})));
+}
+
+TEST(NetWire, KeysMustBeKeysAndFewEnough) {
+    EXPECT_FALSE(decodeKeys(encode(Keys{0, {}, {}}))) << "no key";
+    EXPECT_FALSE(decodeKeys(encode(Keys{0, {{0, 0}}, {}}))) << "neither character nor code";
+    EXPECT_FALSE(decodeKeys(encode(Keys{0, {{'a', 75}}, {}}))) << "both";
+    EXPECT_FALSE(decodeKeys(encode(Keys{0, std::vector<LinkKey>(kMaxKeysPerMessage + 1, {'8', 0}), {}})));
+    Bytes longer = encode(Keys{0, {{'8', 0}}, {}});
+    longer.push_back(0);
+    EXPECT_FALSE(decodeKeys(longer)) << "a byte left over";
+}
+
+TEST(NetWire, FarSideTextPrintsWithoutControlCharacters) {
+    EXPECT_EQ(printable("wrong\x1b[2J password\n\xC3\xA9"), "wrong?[2J password???");
+}
+
+}  // namespace
+}  // namespace zm::net
