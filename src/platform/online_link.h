@@ -27,8 +27,9 @@ public:
     // The program may be seen now (it waits, or asks for keys): what changed goes out.
     // gameMs is the program's own time, the sum of the delays it asked for.
     virtual void showing(const Platform& /*platform*/, int64_t /*gameMs*/) {}
-    // A speaker request at this moment: a tone of hz, or 0 for silence.
-    virtual void speaker(const Platform& /*platform*/, int64_t /*gameMs*/, int /*hz*/) {}
+    // A speaker request at this moment: a tone of hz (which the speaker ignores at 18 Hz or
+    // less), or nothing for silence.
+    virtual void speaker(const Platform& /*platform*/, int64_t /*gameMs*/, std::optional<int> /*hz*/) {}
     // The text screen's bell.
     virtual void bell(const Platform& /*platform*/, int64_t /*gameMs*/) {}
     // Keys from the far side that may go into the keyboard buffer now, oldest first.

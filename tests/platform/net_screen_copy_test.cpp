@@ -106,7 +106,7 @@ TEST(NetScreenCopy, TonesAndTheBellSoundOnTheGuest) {
     FakePlatform guest;
     applyChanges(
         guest,
-        {{Change::Kind::tone, 0, 440, 0, {}}, {Change::Kind::tone, 0, 0, 0, {}}, {Change::Kind::bell, 0, 0, 0, {}}});
+        {{Change::Kind::tone, 0, 440, 0, {}}, {Change::Kind::silence, 0, 0, 0, {}}, {Change::Kind::bell, 0, 0, 0, {}}});
     EXPECT_EQ(guest.speaker, (std::vector<FakePlatform::SpeakerEvent>{{0, 440}, {0, 0}}));
     EXPECT_EQ(guest.bells, 1);
     EXPECT_EQ(guest.text().cursorColumn(), 1) << "the bell does not move the cursor";

@@ -19,6 +19,7 @@ Update sampleUpdate() {
         {Change::Kind::cursor, 0, 80, 25, {}},
         {Change::Kind::tone, 0, 440, 0, {}},
         {Change::Kind::tone, 0, 0, 0, {}},
+        {Change::Kind::silence, 0, 0, 0, {}},
         {Change::Kind::bell, 0, 0, 0, {}},
     };
     return u;
@@ -77,7 +78,7 @@ TEST(NetWire, EveryShorterUpdateIsRefusedOrAWholeOne) {
         std::optional<Update> u = decodeUpdate({bytes.data(), n});
         if (u) ++whole;
     }
-    EXPECT_EQ(whole, 7u);                                    // after the header and after each of the first six changes
+    EXPECT_EQ(whole, 8u);  // after the header and after each of the first seven changes
     EXPECT_FALSE(decodeKeys({bytes.data(), bytes.size()}));  // not its type
 }
 

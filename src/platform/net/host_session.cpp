@@ -26,6 +26,8 @@ constexpr size_t kMaxBytesInFlight = 8 * 1024 * 1024;
 // A guest that answers nothing for this long (ms) has gone.
 constexpr enet_uint32 kTimeoutMinMs = 3000;
 constexpr enet_uint32 kTimeoutMaxMs = 8000;
+// Tone requests up to this changes nothing on the speaker.
+constexpr int kHighestIgnoredHz = 18;
 
 std::string addressOf(const ENetPeer* peer) {
     char text[INET_ADDRSTRLEN] = "?";
@@ -177,16 +179,19 @@ void HostSession::showing(const Platform& platform, int64_t gameMs) {
     send(guest, changes, gameMs);
 }
 
-void HostSession::speaker(const Platform& platform, int64_t gameMs, int hz) {
-    // A request of 18 Hz or less changes nothing on either side; a negative one is such a request too.
-    tone_ = hz == 0 ? 0 : std::max(hz, 1);
+void HostSession::speaker(const Platform& platform, int64_t gameMs, std::optional<int> hz) {
+    // A request of 18 Hz or less changes nothing on either side (a negative one is such a
+    // request too); it still goes out, as the guest's speaker log shows what the game asked for.
+    const int asked = hz ? std::max(*hz, 0) : 0;
+    if (!hz) tone_ = 0;
+    if (asked > kHighestIgnoredHz) tone_ = asked;
     uint64_t guest = guest_.load();
     if (guest == 0) return;
     std::vector<Change> changes;
     collect(platform, changes);  // the picture as it stood when the tone began
     Change c;
-    c.kind = Change::Kind::tone;
-    c.value = static_cast<uint32_t>(tone_);
+    c.kind = hz ? Change::Kind::tone : Change::Kind::silence;
+    c.value = static_cast<uint32_t>(asked);
     changes.push_back(std::move(c));
     send(guest, changes, gameMs);
 }

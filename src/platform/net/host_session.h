@@ -41,7 +41,7 @@ public:
 
     // Game thread.
     void showing(const Platform& platform, int64_t gameMs) override;
-    void speaker(const Platform& platform, int64_t gameMs, int hz) override;
+    void speaker(const Platform& platform, int64_t gameMs, std::optional<int> hz) override;
     void bell(const Platform& platform, int64_t gameMs) override;
     void takeKeys(const Platform& platform, std::vector<LinkKey>& keys) override;
     void setWake(std::function<void()> wake) override;
@@ -87,7 +87,7 @@ private:
     uint64_t framebufferSeen_ = 0;
     uint64_t textSeen_ = 0;
     uint8_t modeSeen_ = 0;
-    int tone_ = 0;
+    int tone_ = 0;  // the tone sounding now, 0 for none
     uint64_t updateBytes_ = 0;
 
     std::thread thread_;

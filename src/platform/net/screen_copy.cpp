@@ -114,13 +114,8 @@ void applyChanges(Platform& platform, const std::vector<Change>& changes) {
             case Change::Kind::cursor:
                 platform.text().gotoXY(static_cast<int>(c.value), static_cast<int>(c.second));
                 break;
-            case Change::Kind::tone:
-                if (c.value == 0) {
-                    platform.noSound();
-                } else {
-                    platform.sound(static_cast<int>(c.value));
-                }
-                break;
+            case Change::Kind::tone: platform.sound(static_cast<int>(c.value)); break;
+            case Change::Kind::silence: platform.noSound(); break;
             case Change::Kind::bell: platform.text().write(7); break;
         }
     }

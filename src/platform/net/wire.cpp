@@ -115,7 +115,8 @@ void encodeChange(Writer& w, const Change& c) {
             w.u8(static_cast<uint8_t>(c.second));
             break;
         case Change::Kind::tone: w.u32(c.value); break;
-        case Change::Kind::bell: break;
+        case Change::Kind::bell:
+        case Change::Kind::silence: break;
     }
 }
 
@@ -155,7 +156,8 @@ std::optional<Change> decodeChange(Reader& r) {
             c.value = r.u32();
             if (c.value > kHighestTone) return std::nullopt;
             break;
-        case Change::Kind::bell: break;
+        case Change::Kind::bell:
+        case Change::Kind::silence: break;
         default: return std::nullopt;
     }
     if (!r.ok()) return std::nullopt;

@@ -73,8 +73,9 @@ struct Change {
         pixels = 2,  // offset into the 640 x 350 surface, then colour indices 0..15
         cells = 3,   // offset into the 80 x 25 text cells, then characters
         cursor = 4,  // value: column 1..80, second: row 1..25
-        tone = 5,    // value: hz, 0 for silence
+        tone = 5,    // value: hz (the speaker ignores 18 Hz or less)
         bell = 6,
+        silence = 7,
     };
     Kind kind = Kind::bell;
     uint32_t offset = 0;

@@ -137,7 +137,7 @@ public:
     void noSound() override {
         noteBusy();
         audio_->noSound();
-        if (scripting_.online) scripting_.online->speaker(*this, virtualMs_, 0);
+        if (scripting_.online) scripting_.online->speaker(*this, virtualMs_, std::nullopt);
     }
 
     void delay(int ms) override {

@@ -1,0 +1,163 @@
+// Online play between two processes on loopback: the host in its window (a virtual X server),
+// recording, the guest headless following the host's game time. The guest's screens equal the
+// host's at the same moments, its sounds are the host's, the guest's own q is not the host's
+// quit, a guest who leaves shows in the host's title and a new one joins the running game, and
+// the host's recording replays headless to the same dumps.
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "e2e/run_binary.h"
+#include "e2e/x_session.h"
+
+namespace zm::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The host's checkpoints; each guest takes the same shots at the same host times.
+constexpr const char* kHostDumps =
+    "3000 shot ready.png\n"
+    "4500 shot early.png\n"
+    "4500 state early.json\n"
+    "9000 shot later.png\n"
+    "10000 shot last.png\n"
+    "10000 state last.json\n";
+// The first guest: player 2's steering, the host's quit key (refused), then it leaves.
+constexpr const char* kFirstGuest =
+    "3000 shot ready.png\n"
+    "3500 keys 6\n"
+    "3900 keys q\n"
+    "4100 keys e\n"  // player 1's up steers player 2 here
+    "4500 shot early.png\n"
+    "5000 quit\n";
+// The second guest joins the running game.
+constexpr const char* kSecondGuest =
+    "9000 shot later.png\n"
+    "9300 keys 4\n"
+    "10000 shot last.png\n";
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::seconds timeout) {
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+class OnlineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveTool("Xvfb") || !haveTool("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        x_.emplace(dir_.path() / "xvfb.log");
+        ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+        writeFile(dir_.path() / "lsan.supp", "leak:libdbus\n");
+        port_ = std::to_string(30000 + getpid() % 20000);
+    }
+
+    std::vector<std::string> env() const {
+        return {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
+                "LSAN_OPTIONS=suppressions=" + (dir_.path() / "lsan.supp").string()};
+    }
+
+    std::unique_ptr<Child> startGuest(const RunFolder& folder, const std::string& script) {
+        writeFile(folder.path() / "guest.txt", script);
+        return std::make_unique<Child>(
+            std::vector<std::string>{ZM_BINARY, "--join", "127.0.0.1:" + port_, "--headless", "--script", "guest.txt",
+                                     "--speaker-log", "speaker.txt"},
+            env(), folder.path(), folder.path() / "guest.log");
+    }
+
+    std::string hostTitle() const { return x_->run("xdotool getwindowname " + std::to_string(window_)); }
+
+    static void expectSame(const RunFolder& a, const RunFolder& b, const std::vector<std::string>& names,
+                           const std::string& what) {
+        for (const std::string& name : names) {
+            ASSERT_TRUE(fs::exists(b.path() / name)) << what << " did not write " << name;
+            EXPECT_TRUE(readFile(a.path() / name) == readFile(b.path() / name)) << what << ": " << name << " differs";
+        }
+    }
+
+    RunFolder dir_;
+    std::optional<XSession> x_;
+    std::string port_;
+    unsigned long window_ = 0;
+};
+
+TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
+    RunFolder host;
+    writeFile(host.path() / "dumps.txt", kHostDumps);
+    Child game({ZM_BINARY, "--host", port_, "--record", "rec.txt", "--dumps", "dumps.txt"}, env(), host.path(),
+               host.path() / "host.log");
+    std::string found = x_->run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK' | head -n 1");
+    ASSERT_FALSE(found.empty()) << "no window appeared: " << readFile(host.path() / "host.log");
+    window_ = std::stoul(found);
+    x_->run("xdotool windowfocus --sync " + found + " mousemove --window " + found + " 20 20");
+
+    RunFolder first;
+    std::unique_ptr<Child> guest = startGuest(first, kFirstGuest);
+    ASSERT_TRUE(waitFor([&] { return readFile(host.path() / "host.log").find("joined") != std::string::npos; }, 10s))
+        << readFile(host.path() / "host.log") << readFile(first.path() / "guest.log");
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("playing") != std::string::npos; }, 5s)) << hostTitle();
+
+    x_->type("c ");  // the host starts a colour game
+    std::optional<int> status = guest->wait(30s);
+    ASSERT_TRUE(status.has_value()) << "the first guest did not leave";
+    EXPECT_EQ(*status, 0) << readFile(first.path() / "guest.log");
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("the guest left") != std::string::npos; }, 10s)) << hostTitle();
+
+    RunFolder second;
+    guest = startGuest(second, kSecondGuest);
+    ASSERT_TRUE(waitFor([&] { return fs::exists(host.path() / "last.png"); }, 30s))
+        << readFile(host.path() / "host.log");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(second.path() / "last.png"); }, 10s))
+        << readFile(second.path() / "guest.log");
+    x_->type("q");
+    status = game.wait(20s);
+    ASSERT_TRUE(status.has_value()) << "the host did not quit on its q";
+    EXPECT_EQ(*status, 0) << readFile(host.path() / "host.log");
+    status = guest->wait(10s);
+    ASSERT_TRUE(status.has_value()) << "the second guest went on after the host quit";
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(readFile(second.path() / "guest.log").find("the host ended the game"), std::string::npos);
+
+    expectSame(host, first, {"ready.png", "early.png"}, "the first guest");
+    expectSame(host, second, {"later.png", "last.png"}, "the second guest");
+
+    // The guest's keys are keys of the recording like the host's: player 2's, and not its q.
+    const std::string recording = readFile(host.path() / "rec.txt");
+    EXPECT_NE(recording.find(" keys 6\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" keys 8\n"), std::string::npos) << recording;
+    EXPECT_NE(recording.find(" keys 4\n"), std::string::npos) << recording;
+    EXPECT_EQ(recording.find(" keys q\n"), recording.rfind(" keys q\n")) << "only the host's q:\n" << recording;
+
+    RunFolder replay;
+    writeFile(replay.path() / "rec.txt", recording);
+    RunResult replayed = runIn(replay, {"--headless", "--script", "rec.txt", "--speaker-log", "speaker.txt"});
+    EXPECT_EQ(replayed.status, 0) << replayed.err << "\n" << recording;
+    expectSame(host, replay, {"ready.png", "early.png", "early.json", "later.png", "last.png", "last.json"},
+               "the headless replay");
+
+    // What the first guest heard from the start of play on is what the game asked for.
+    auto fromPlay = [](const std::string& log) {
+        std::istringstream in(log);
+        std::string line, out;
+        while (std::getline(in, line)) {
+            if (std::stol(line) >= 3000 && std::stol(line) < 4500) out += line + "\n";
+        }
+        return out;
+    };
+    std::string heard = fromPlay(readFile(first.path() / "speaker.txt"));
+    EXPECT_FALSE(heard.empty());
+    EXPECT_EQ(heard, fromPlay(readFile(replay.path() / "speaker.txt")));
+}
+
+}  // namespace
+}  // namespace zm::e2e
