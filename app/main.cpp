@@ -150,13 +150,16 @@ int runGuest(Options options) {
     config.password = passwordOf(options);
     config.version = ZM_VERSION;
     std::unique_ptr<zm::Platform> platform;
+    zm::HeadlessPlatform* headless = nullptr;
     if (options.headless) {
         zm::Platform::quitOnTerminationSignals();
         try {
             zm::HeadlessHooks hooks;
             hooks.writePng = zm::writePng;
-            platform =
+            auto scripted =
                 std::make_unique<zm::HeadlessPlatform>(zm::loadScript(options.script), hooks, options.speakerLog);
+            headless = scripted.get();
+            platform = std::move(scripted);
         } catch (const zm::ScriptError& e) {
             std::fprintf(stderr, "zorblemunk: %s\n", e.what());
             return zm::kBadScriptStatus;
@@ -181,7 +184,7 @@ int runGuest(Options options) {
     try {
         zm::net::runGuest(*platform, *session, options.headless);
     } catch (const zm::ProgramExit& exit) {
-        return exit.status;
+        return headless ? headless->finish(exit.status) : exit.status;
     }
 }
 
