@@ -30,6 +30,7 @@ constexpr int kNoDisplayStatus = 1;
 struct Options {
     zm::SdlOptions window;
     std::string speakerFilter = "on";
+    std::string scaler = "sharp";
     bool headless = false;
     std::string script;
     std::string speakerLog;
@@ -110,6 +111,9 @@ zm::SdlScripting windowScripting(const Options& options, zm::Game*& game) {
 
 int runWindow(Options options) {
     options.window.speakerFilter = options.speakerFilter == "on";
+    options.window.scaler = options.scaler == "pixel"    ? zm::Scaler::pixel
+                            : options.scaler == "smooth" ? zm::Scaler::smooth
+                                                         : zm::Scaler::sharp;
     zm::Game* game = nullptr;
     zm::SdlScripting scripting;
     try {
@@ -195,13 +199,20 @@ int main(int argc, char** argv) {
     CLI::App app{"Two-player maze chase for one keyboard.", "zorblemunk"};
     app.set_version_flag("--version", "zorblemunk " ZM_VERSION, "Print the version and exit");
 
-    auto* scale = app.add_option("--scale", options.window.scale, "Window size as a multiple of 640 x 480 (default 2)")
+    auto* scale = app.add_option("--scale", options.window.scale,
+                                 "Window size as a multiple of 640 x 480 (default: the largest that fits the display)")
                       ->check(CLI::Range(1, 16).description(""))
                       ->type_name("N");
     auto* fullscreen = app.add_flag("--fullscreen", options.window.fullscreen, "Start in full screen");
     auto* square = app.add_flag("--square-pixels", options.window.squarePixels,
                                 "Show the raw 640 x 350 picture instead of the 4:3 monitor shape");
-    auto* integer = app.add_flag("--integer-scaling", options.window.integerScaling, "Scale by whole multiples only");
+    auto* integer = app.add_flag("--integer-scaling", options.window.integerScaling,
+                                 "Scale by whole multiples only, where one keeps the shape");
+    auto* scaler = app.add_option("--scaler", options.scaler,
+                                  "sharp: even blocks with smoothed edges (default); pixel: nearest; smooth: linear")
+                       ->check(CLI::IsMember({"sharp", "pixel", "smooth"}).description(""))
+                       ->type_name("sharp|pixel|smooth");
+    auto* crt = app.add_flag("--crt", options.window.crt, "Scanlines and a soft glow, as an old monitor showed them");
     auto* volume = app.add_option("--volume", options.window.volume, "Loudness of the speaker, 0-100 (default 50)")
                        ->check(CLI::Range(0, 100).description(""))
                        ->type_name("0-100");
@@ -244,7 +255,8 @@ int main(int argc, char** argv) {
     host->excludes(join)->excludes(headless)->excludes(replay);
     join->excludes(record)->excludes(replay)->excludes(dumps);
     headless->needs(script);
-    for (CLI::Option* windowOnly : {scale, fullscreen, square, integer, volume, filter, record, replay, dumps}) {
+    for (CLI::Option* windowOnly :
+         {scale, fullscreen, square, integer, scaler, crt, volume, filter, record, replay, dumps}) {
         headless->excludes(windowOnly);
     }
     app.failure_message(

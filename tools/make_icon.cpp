@@ -1,16 +1,26 @@
 // Build-time tool: draws the game's own player picture (mouth open to the right, player 1's
-// yellow) and saves it, scaled up on a transparent-black square, as the desktop icon.
+// yellow) as the game shows it on the 4:3 glass, centred on a transparent square, at every
+// size of the desktop's icon set, and the window's icon as a table for the program.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "gfx/player_pictures.h"
 #include "platform/frame_renderer.h"
-#include "platform/sdl/png_writer.h"
+#include "platform/png_file.h"
+#include "platform/scale_filter.h"
+#include "platform/window_icon.h"
 #include "shell/colours.h"
 
 namespace {
+
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 96, 128, 256};
+// A pixel of the 640 x 350 picture on the glass: 35 / 48 as wide as high.
+constexpr double kPixelAspect = 35.0 / 48.0;
 
 class IconPlatform : public zm::Platform {
 public:
@@ -24,14 +34,16 @@ protected:
     void waitForInput() override { throw zm::ProgramExit{3}; }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_icon SIZE OUT.png\n");
-        return 2;
+struct Sprite {
+    zm::RgbImage screen;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the inked pixels' box, half-open
+    bool inked(int x, int y) const { return rgb(x, y)[0] | rgb(x, y)[1] | rgb(x, y)[2]; }
+    const uint8_t* rgb(int x, int y) const {
+        return &screen.rgb[(static_cast<size_t>(y) * static_cast<size_t>(screen.width) + static_cast<size_t>(x)) * 3];
     }
-    const int size = std::max(24, std::stoi(argv[1]));
+};
+
+Sprite drawPlayer() {
     IconPlatform platform;
     zm::Game game(platform);
     game.state.lastKey = 'c';
@@ -43,24 +55,92 @@ int main(int argc, char** argv) {
     player.y = 40;
     game.screen.setColour(game.state.colours.colYellow);
     zm::drawPlayerPicture(game.screen, zm::PlayerPicture::playerRight, player.x, player.y, player.colour);
-
-    zm::RgbImage screen;
-    zm::renderDisplay(platform, false, screen);
-    // The picture spans x - 11 .. x + 7 and y - 8 .. y + 8; centre it in a 24 x 24 square.
-    const int left = player.x - 14, top = player.y - 12, cells = 24;
-    zm::RgbImage icon;
-    icon.width = icon.height = size;
-    icon.rgb.assign(static_cast<size_t>(size) * size * 3, 0);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            int sx = left + x * cells / size, sy = top + y * cells / size;
-            const uint8_t* src = &screen.rgb[(static_cast<size_t>(sy) * screen.width + sx) * 3];
-            std::copy(src, src + 3, &icon.rgb[(static_cast<size_t>(y) * size + x) * 3]);
+    Sprite s;
+    zm::renderDisplay(platform, false, s.screen);
+    s.x0 = s.screen.width, s.y0 = s.screen.height;
+    for (int y = 0; y < s.screen.height; ++y) {
+        for (int x = 0; x < s.screen.width; ++x) {
+            if (!s.inked(x, y)) continue;
+            s.x0 = std::min(s.x0, x), s.x1 = std::max(s.x1, x + 1);
+            s.y0 = std::min(s.y0, y), s.y1 = std::max(s.y1, y + 1);
         }
     }
-    std::string error;
-    if (!zm::writePng(icon, argv[2], error)) {
-        std::fprintf(stderr, "make_icon: %s: %s\n", argv[2], error.c_str());
+    return s;
+}
+
+// The sprite sharp-scaled into a size x size RGBA square: the ink's coverage is the alpha, the
+// rest transparent.
+std::vector<uint8_t> iconOf(const Sprite& s, int size) {
+    const int w = s.x1 - s.x0, h = s.y1 - s.y0;
+    const int margin = std::max(1, size / 16);
+    const double scale = (size - 2 * margin) / std::max(w * kPixelAspect, double(h));
+    const int dw = std::max(1, static_cast<int>(std::lround(w * kPixelAspect * scale)));
+    const int dh = std::max(1, static_cast<int>(std::lround(h * scale)));
+    const int left = (size - dw) / 2, top = (size - dh) / 2;
+    const std::vector<zm::Tap> columns = zm::scaleTaps(w, dw, zm::Scaler::sharp);
+    const std::vector<zm::Tap> rows = zm::scaleTaps(h, dh, zm::Scaler::sharp);
+    std::vector<uint8_t> rgba(static_cast<size_t>(size) * static_cast<size_t>(size) * 4, 0);
+    for (int y = 0; y < dh; ++y) {
+        for (int x = 0; x < dw; ++x) {
+            const zm::Tap& tx = columns[static_cast<size_t>(x)];
+            const zm::Tap& ty = rows[static_cast<size_t>(y)];
+            double alpha = 0, colour[3] = {0, 0, 0};
+            for (auto [sy, wy] : {std::pair{ty.first, zm::kTapOne - ty.weight}, std::pair{ty.second, ty.weight}}) {
+                for (auto [sx, wx] : {std::pair{tx.first, zm::kTapOne - tx.weight}, std::pair{tx.second, tx.weight}}) {
+                    if (!s.inked(s.x0 + sx, s.y0 + sy)) continue;
+                    double weight = double(wx) * wy / (zm::kTapOne * zm::kTapOne);
+                    const uint8_t* c = s.rgb(s.x0 + sx, s.y0 + sy);
+                    alpha += weight;
+                    for (int i = 0; i < 3; ++i) colour[i] += weight * c[i];
+                }
+            }
+            if (alpha <= 0) continue;
+            uint8_t* out =
+                &rgba[(static_cast<size_t>(top + y) * static_cast<size_t>(size) + static_cast<size_t>(left + x)) * 4];
+            for (int i = 0; i < 3; ++i) out[i] = static_cast<uint8_t>(std::lround(colour[i] / alpha));
+            out[3] = static_cast<uint8_t>(std::lround(std::min(1.0, alpha) * 255));
+        }
+    }
+    return rgba;
+}
+
+bool writeWindowIcon(const Sprite& s, const std::string& path) {
+    std::vector<uint8_t> rgba = iconOf(s, zm::kWindowIconSize);
+    std::ofstream out(path);
+    out << "// Generated by make_icon from the player picture; not edited by hand.\n"
+        << "#include \"platform/window_icon.h\"\n\nnamespace zm {\n\n"
+        << "const uint8_t kWindowIconRgba[kWindowIconSize * kWindowIconSize * 4] = {";
+    for (size_t i = 0; i < rgba.size(); ++i) out << (i % 16 == 0 ? "\n    " : " ") << int(rgba[i]) << ",";
+    out << "\n};\n\n}  // namespace zm\n";
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr,
+                     "usage: make_icon ICON_FOLDER WINDOW_ICON.cpp\n"
+                     "  writes ICON_FOLDER/NxN/apps/zorblemunk.png for the hicolor sizes\n");
+        return 2;
+    }
+    const Sprite sprite = drawPlayer();
+    if (sprite.x1 <= sprite.x0) {
+        std::fprintf(stderr, "make_icon: the player picture drew nothing\n");
+        return 1;
+    }
+    for (int size : kIconSizes) {
+        const std::string name =
+            std::string(argv[1]) + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/zorblemunk.png";
+        std::string error;
+        std::vector<uint8_t> rgba = iconOf(sprite, size);
+        if (!zm::writePngFile(name, size, size, rgba.data(), true, std::nullopt, error)) {
+            std::fprintf(stderr, "make_icon: %s: %s\n", name.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    if (!writeWindowIcon(sprite, argv[2])) {
+        std::fprintf(stderr, "make_icon: cannot write %s\n", argv[2]);
         return 1;
     }
     return 0;

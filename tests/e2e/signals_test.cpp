@@ -79,16 +79,17 @@ protected:
     void startGame() {
         game_.emplace(std::vector<std::string>{ZM_BINARY},
                       std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
+                                               "XDG_DATA_HOME=" + (dir_ / "data").string(),
                                                "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string()},
                       dir_ / "run", dir_ / "game.log");
         window_ = x_->focusGameWindow();
         ASSERT_NE(window_, 0u) << "no window appeared; the program said: " << readFile(dir_ / "game.log");
     }
 
-    // The text on a row of the screen, read from an F12 screenshot in the font's glyphs.
+    // The text on a row of the screen, read from a raw Shift+F12 screenshot in the font's glyphs.
     std::string screenRow(int row) {
         size_t before = shots();
-        x_->key("F12");
+        x_->key("shift+F12");
         for (int i = 0; i < 250 && shots() == before; ++i) std::this_thread::sleep_for(20ms);
         std::string log = readFile(dir_ / "game.log");
         size_t at = log.rfind("screenshot saved as ");
@@ -96,8 +97,8 @@ protected:
         std::string name = log.substr(at + 20, log.find('\n', at) - at - 20);
         RgbImage image;
         std::string error;
-        bool read = readPng((dir_ / "run" / name).string(), image, error);
-        fs::remove(dir_ / "run" / name);
+        bool read = readPng(name, image, error);
+        fs::remove(name);
         if (!read || image.width != 640) return {};
         std::string text;
         for (int column = 1; column <= 80; ++column) {

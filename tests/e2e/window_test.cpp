@@ -17,6 +17,7 @@
 #include "platform/font_8x14.h"
 #include "platform/frame_renderer.h"
 #include "platform/sdl/png_reader.h"
+#include "platform/sdl/soft_scaler.h"
 
 namespace zm {
 namespace {
@@ -60,13 +61,15 @@ std::string textAt(const RgbImage& image, int column, int row, int length) {
 
 class WindowTest : public ::testing::Test {
 protected:
+    explicit WindowTest(std::string screen = "1920x1200x24") : screen_(std::move(screen)) {}
+
     void SetUp() override {
         if (!haveTool("Xvfb") || !haveTool("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
         dir_ = fs::temp_directory_path() / ("zm-window-" + std::to_string(getpid()) + "-" +
                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        x_.emplace(dir_ / "xvfb.log");
+        x_.emplace(dir_ / "xvfb.log", screen_);
         ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
         // The system's D-Bus library keeps a buffer to the end; that is not ours to free.
         std::ofstream(dir_ / "lsan.supp") << "leak:libdbus\n";
@@ -78,10 +81,12 @@ protected:
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
     }
 
-    void startGame() {
+    void startGame(std::vector<std::string> options = {}) {
         fs::remove(dir_ / "keys.log");
-        game_.emplace(std::vector<std::string>{ZM_BINARY},
+        options.insert(options.begin(), ZM_BINARY);
+        game_.emplace(options,
                       std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
+                                               "XDG_DATA_HOME=" + (dir_ / "data").string(),
                                                "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string(),
                                                "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string()},
                       dir_, dir_ / "game.log");
@@ -114,10 +119,10 @@ protected:
 
     std::string log() const { return e2e::readFile(dir_ / "game.log"); }
 
-    // Presses F12 and reads back the screenshot the program saves.
-    RgbImage screenshot() {
+    // Presses F12 (or Shift+F12 for the raw frame) and reads back the screenshot the program saves.
+    RgbImage screenshot(const std::string& keyName = "shift+F12") {
         size_t before = countOf(log(), "screenshot saved as ");
-        key("F12");
+        key(keyName);
         for (int i = 0; i < 500 && countOf(log(), "screenshot saved as ") == before; ++i)
             std::this_thread::sleep_for(20ms);
         std::string text = log();
@@ -128,10 +133,41 @@ protected:
             return image;
         }
         std::string name = text.substr(at + 20, text.find('\n', at) - at - 20);
-        EXPECT_TRUE(name.starts_with("zorblemunk-") && name.ends_with(".png")) << name;
+        // In the screenshots folder of the user's data places.
+        EXPECT_EQ(fs::path(name).parent_path(), dir_ / "data" / "zorblemunk" / "screenshots");
+        std::string file = fs::path(name).filename().string();
+        EXPECT_TRUE(file.starts_with("zorblemunk-") && file.ends_with(".png")) << name;
         std::string error;
-        EXPECT_TRUE(readPng((dir_ / name).string(), image, error)) << error;
+        EXPECT_TRUE(readPng(name, image, error)) << error;
         return image;
+    }
+
+    // The window's pixels, 0xRRGGBB.
+    std::vector<uint32_t> windowPixels(int& width, int& height) {
+        XClient capture;
+        std::vector<uint32_t> shown;
+        if (!capture.available()) {
+            ADD_FAILURE() << "no Xlib to read the window with";
+        } else if (!capture.capture(x_->display(), window_, width, height, shown)) {
+            ADD_FAILURE() << "the window could not be read";
+        }
+        return shown;
+    }
+
+    // How many pixels of the window at (x, y) differ from the frame sharp-scaled to width x height;
+    // the text cursor's row blinks on its own and is left out.
+    static int differences(const std::vector<uint32_t>& shown, int windowWidth, const RgbImage& frame, int x, int y,
+                           int width, int height) {
+        RgbImage seen = scaledImage(frame, width, height, Scaler::sharp);
+        const int cursorRows = height * 24 / 25 - 2;
+        int wrong = 0;
+        for (int sy = 0; sy < cursorRows; ++sy) {
+            for (int sx = 0; sx < width; ++sx) {
+                wrong += shown[static_cast<size_t>(y + sy) * static_cast<size_t>(windowWidth) +
+                               static_cast<size_t>(x + sx)] != packed(seen, sx, sy);
+            }
+        }
+        return wrong;
     }
 
     static size_t countOf(const std::string& text, const std::string& what) {
@@ -140,6 +176,7 @@ protected:
         return n;
     }
 
+    std::string screen_;
     fs::path dir_;
     std::optional<XSession> x_;
     std::optional<Child> game_;
@@ -160,26 +197,21 @@ TEST_F(WindowTest, TitleThenPlayThenQuitShowsTheScreensAndEndsWithStatusZero) {
         ASSERT_TRUE(c == 0 || c == 0xAAAAAA) << "text mode shows only light grey on black";
     }
 
-    // The window shows the same picture in the 4:3 shape: 1280 x 960 at the default scale, each
-    // screen pixel 2 wide and 960/350 high. The cursor cell blinks on its own and is left out.
-    XClient capture;
-    ASSERT_TRUE(capture.available()) << "no Xlib to read the window with";
+    // The window opens as large as fits the 1920 x 1200 screen comfortably, 4:3, and shows the
+    // same picture sharp-scaled; F12 saves it as seen, 1280 x 960.
     {
         int w = 0, h = 0;
-        std::vector<uint32_t> shown;
-        ASSERT_TRUE(capture.capture(x_->display(), window_, w, h, shown));
-        ASSERT_EQ(w, 1280);
-        ASSERT_EQ(h, 960);
-        int wrong = 0;
-        for (int y = 0; y < 350; ++y) {
-            if (y >= 24 * 14) continue;  // row 25 holds the cursor
-            for (int x = 0; x < 640; ++x) {
-                int wx = x * 2, wy = (y * 960 + 349) / 350;
-                wrong += shown[static_cast<size_t>(wy) * 1280 + static_cast<size_t>(wx)] != packed(title, x, y);
-            }
-        }
-        EXPECT_EQ(wrong, 0) << "window pixels differing from the screenshot";
+        std::vector<uint32_t> shown = windowPixels(w, h);
+        ASSERT_EQ(w, 1440);
+        ASSERT_EQ(h, 1080);
+        EXPECT_EQ(differences(shown, w, title, 0, 0, w, h), 0) << "window pixels differing from the screenshot";
     }
+    RgbImage asSeen = screenshot("F12");
+    ASSERT_EQ(asSeen.width, 1280);
+    ASSERT_EQ(asSeen.height, 960);
+    RgbImage expected = scaledImage(title, 1280, 960, Scaler::sharp);
+    EXPECT_TRUE(std::equal(asSeen.rgb.begin(), asSeen.rgb.begin() + 1280 * 900 * 3, expected.rgb.begin()))
+        << "the F12 screenshot is the frame as the window shows it";
 
     // Sound off (a 3-second pause instead of the start tune), colour play and a game: the
     // screenshot is the maze in the game's colours.
@@ -284,6 +316,60 @@ TEST_F(WindowTest, NamesAreTypedAsTheLayoutsCharacters) {
     ASSERT_EQ(names.size(), 30u);
     EXPECT_EQ(names.substr(1, 10), "q\x82        ");
     EXPECT_EQ(names.substr(16, 10), "a         ");
+}
+
+// A common small screen: 1280 x 1024, where the old 1280 x 960 and 1280 x 1050 windows did not fit.
+class SmallScreenWindowTest : public WindowTest {
+protected:
+    SmallScreenWindowTest() : WindowTest("1280x1024x24") {}
+};
+
+TEST_F(SmallScreenWindowTest, TheWindowFitsCarriesTheIconAndSavesA4To3Screenshot) {
+    startGame();
+    int w = 0, h = 0;
+    std::vector<uint32_t> shown = windowPixels(w, h);
+    EXPECT_EQ(w, 1152);
+    EXPECT_EQ(h, 864);
+    RgbImage raw = screenshot();
+    ASSERT_EQ(raw.width, 640);
+    EXPECT_EQ(differences(windowPixels(w, h), w, raw, 0, 0, w, h), 0);
+
+    RgbImage seen = screenshot("F12");
+    EXPECT_EQ(seen.width * 3, seen.height * 4) << seen.width << " x " << seen.height;
+
+    // The icon the window manager shows: 64 x 64, player 1's yellow on a transparent ground.
+    std::string icon = x_->run("xprop -id " + std::to_string(window_) + " -f _NET_WM_ICON 32x _NET_WM_ICON");
+    EXPECT_TRUE(icon.starts_with("_NET_WM_ICON(CARDINAL) = 0x40, 0x40, ")) << icon.substr(0, 80);
+    EXPECT_GT(countOf(icon, "0xffffff55"), 1000u) << "opaque yellow pixels";
+    EXPECT_GT(countOf(icon, " 0x0,"), 1000u) << "transparent pixels";
+}
+
+TEST_F(SmallScreenWindowTest, FullScreenWithIntegerScalingShowsTheWhole4To3Picture) {
+    // Full screen needs a window manager to honour it.
+    if (!haveTool("openbox")) GTEST_SKIP() << "openbox is not installed";
+    Child manager({"openbox", "--sm-disable"}, {"DISPLAY=" + x_->display()}, dir_, dir_ / "openbox.log");
+    for (int i = 0; i < 100 && x_->run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos;
+         ++i)
+        std::this_thread::sleep_for(50ms);
+    startGame({"--fullscreen", "--integer-scaling"});
+    int w = 0, h = 0;
+    std::vector<uint32_t> shown;
+    for (int i = 0; i < 100 && (w != 1280 || h != 1024); ++i) {
+        std::this_thread::sleep_for(50ms);
+        shown = windowPixels(w, h);
+    }
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 1024);
+    // No whole multiple keeps the shape here (1 x 2 would be 640 x 700): 1280 x 960 sharp, not 640 x 350.
+    RgbImage raw = screenshot();
+    shown = windowPixels(w, h);
+    EXPECT_EQ(differences(shown, w, raw, 0, 32, 1280, 960), 0);
+    int lit = 0;
+    for (int y : {0, 31, 992, 1023}) {
+        for (int x = 0; x < w; ++x)
+            lit += shown[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] != 0;
+    }
+    EXPECT_EQ(lit, 0) << "black bars above and below";
 }
 
 TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {

@@ -81,15 +81,16 @@ private:
     std::optional<int> status_;
 };
 
-// A private X server for as long as the object lives. It keeps its state (a keyboard layout
-// set with setxkbmap) when its last client goes, as a desktop does.
+// A private X server for as long as the object lives, with one screen of the size given. It
+// keeps its state (a keyboard layout set with setxkbmap) when its last client goes, as a
+// desktop does.
 class XSession {
 public:
-    explicit XSession(const std::filesystem::path& log) {
+    explicit XSession(const std::filesystem::path& log, const std::string& screen = "1920x1200x24") {
         int fds[2];
         if (pipe(fds) != 0) return;
-        server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                 "1920x1200x24", "-nolisten", "tcp", "-noreset"},
+        server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                                 "-nolisten", "tcp", "-noreset"},
                         std::vector<std::string>{}, std::filesystem::path{}, log, fds[1]);
         close(fds[1]);
         std::string number;

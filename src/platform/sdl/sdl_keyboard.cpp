@@ -18,7 +18,7 @@ WindowKey windowKeyOf(const SDL_Keysym& key) {
         return WindowKey::toggleFullscreen;
     switch (key.scancode) {
         case SDL_SCANCODE_F11: return WindowKey::toggleFullscreen;
-        case SDL_SCANCODE_F12: return WindowKey::screenshot;
+        case SDL_SCANCODE_F12: return (key.mod & KMOD_SHIFT) ? WindowKey::rawScreenshot : WindowKey::screenshot;
         case SDL_SCANCODE_PAUSE: return WindowKey::pause;
         default: return WindowKey::none;
     }

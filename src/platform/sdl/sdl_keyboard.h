@@ -18,7 +18,8 @@ namespace zm {
 enum class KeyReading { commands, play, names };
 
 // What a key press meant for the platform itself rather than for the game.
-enum class WindowKey { none, toggleFullscreen, screenshot, pause };
+// screenshot: the picture as seen (F12); rawScreenshot: the 640 x 350 frame itself (Shift+F12).
+enum class WindowKey { none, toggleFullscreen, screenshot, rawScreenshot, pause };
 
 // A key-down event: the keys the platform keeps for itself are reported in windowKey and
 // never typed; otherwise what the key types is added to typed (for names, only the keys

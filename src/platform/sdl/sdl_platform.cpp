@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <sys/stat.h>
 
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -16,27 +15,16 @@
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_trace.h"
 #include "platform/sdl/png_writer.h"
+#include "platform/sdl/screenshots.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/timing_trace.h"
+#include "platform/user_places.h"
 
 namespace zm {
 
 namespace {
-
-std::string screenshotName() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string base = std::string("zorblemunk-") + stamp;
-    std::string name = base + ".png";
-    struct stat st {};
-    for (int n = 2; ::stat(name.c_str(), &st) == 0; ++n) name = base + "-" + std::to_string(n) + ".png";
-    return name;
-}
 
 TimeOfDay clockTime() {
     timespec ts{};
@@ -105,6 +93,7 @@ public:
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) gamepads_ = std::make_unique<GamepadInput>();
         presenter_ = std::make_unique<SdlPresenter>();
         if (!presenter_->open(options_, error)) return false;
+        timing_.picture(presenter_->pictureKind());
         SDL_StartTextInput();
         std::string audioError;
         if (!audio_->open({options_.volume, options_.speakerFilter}, audioError)) {
@@ -257,7 +246,8 @@ private:
                 if (endsReplay(!typed_.empty())) break;
                 type(event.key.timestamp);
                 if (windowKey == WindowKey::toggleFullscreen) presenter_->toggleFullscreen();
-                if (windowKey == WindowKey::screenshot) saveScreenshot();
+                if (windowKey == WindowKey::screenshot) saveScreenshot(ShotKind::asSeen);
+                if (windowKey == WindowKey::rawScreenshot) saveScreenshot(ShotKind::raw);
                 break;
             }
             case SDL_TEXTINPUT:
@@ -356,15 +346,16 @@ private:
         }
     }
 
-    void saveScreenshot() {
+    void saveScreenshot(ShotKind kind) {
         RgbImage image;
         renderDisplay(*this, pacer_.cursorLit(), image);
-        std::string name = screenshotName();
         std::string error;
-        if (writePng(image, name, error)) {
+        std::string name =
+            zm::saveScreenshot(image, kind, options_.squarePixels, userPlaces().screenshotsFolder, error);
+        if (!name.empty()) {
             std::fprintf(stderr, "zorblemunk: screenshot saved as %s\n", name.c_str());
         } else {
-            std::fprintf(stderr, "zorblemunk: cannot save the screenshot %s: %s\n", name.c_str(), error.c_str());
+            std::fprintf(stderr, "zorblemunk: cannot save the screenshot: %s\n", error.c_str());
         }
     }
 

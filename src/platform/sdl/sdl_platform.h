@@ -7,6 +7,7 @@
 #include "platform/key_bindings.h"
 #include "platform/online_link.h"
 #include "platform/platform.h"
+#include "platform/scale_filter.h"
 #include "platform/script/dump_writer.h"
 #include "platform/script/recorder.h"
 #include "platform/script/script_feed.h"
@@ -14,13 +15,15 @@
 namespace zm {
 
 struct SdlOptions {
-    int scale = 2;  // window size as a multiple of 640 x 480 (the 4:3 shape)
+    int scale = 0;  // window size as a multiple of 640 x 480 (the 4:3 shape); 0: what fits the display
     bool fullscreen = false;
     bool squarePixels = false;    // show the raw 640 x 350 instead of the 4:3 monitor shape
     bool integerScaling = false;  // scale by whole multiples only
-    int volume = 50;              // 0..100
-    bool speakerFilter = true;    // the small-speaker-in-a-case filter
-    KeyBindings keys;             // the players' steering keys in play
+    Scaler scaler = Scaler::sharp;
+    bool crt = false;           // scanlines and a soft glow
+    int volume = 50;            // 0..100
+    bool speakerFilter = true;  // the small-speaker-in-a-case filter
+    KeyBindings keys;           // the players' steering keys in play
 };
 
 // A window run that plays a recording back, takes dumps at their times, or is recorded.

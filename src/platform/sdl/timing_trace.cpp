@@ -23,7 +23,8 @@ TimingTrace::TimingTrace() {
         return;
     }
     std::fprintf(file_,
-                 "# delay ms start_ns end_ns drawn | frame ns mode text_cells drawn | audio rate frames channels\n");
+                 "# delay ms start_ns end_ns drawn | frame ns mode text_cells drawn | audio rate frames channels | "
+                 "picture kind\n");
     std::fflush(file_);
 }
 
@@ -55,6 +56,12 @@ void TimingTrace::frame(int64_t shownNs, const Platform& platform) {
 void TimingTrace::audio(const AudioFormat& format) {
     if (!file_) return;
     std::fprintf(file_, "audio %d %d %d\n", format.sampleRate, format.bufferFrames, format.channels);
+    std::fflush(file_);
+}
+
+void TimingTrace::picture(const char* kind) {
+    if (!file_) return;
+    std::fprintf(file_, "picture %s\n", kind);
     std::fflush(file_);
 }
 

@@ -5,6 +5,7 @@
 //   frame <ns> <mode> <text_cells> <drawn>      a frame on its way to the screen; in text mode
 //                                               the count of non-blank cells
 //   audio <rate> <frames> <channels>            the audio device as opened (frames: its buffer)
+//   picture <kind>                              how frames reach the window: renderer or surface
 // <drawn> counts the changes drawn so far on the screen of the current mode: a frame whose
 // count has reached a delay's shows everything drawn before that delay. The tick period is
 // the time from one tick's delay start to the next. Each line costs a formatted write, a few
@@ -29,6 +30,7 @@ public:
     void delay(int ms, int64_t startNs, int64_t endNs, uint64_t drawn);
     void frame(int64_t shownNs, const Platform& platform);
     void audio(const AudioFormat& format);
+    void picture(const char* kind);
 
     // Logs one delay from its construction to the end of its scope.
     class DelayScope {
