@@ -110,7 +110,7 @@ zm::SdlScripting windowScripting(const Options& options, zm::Game*& game) {
 }
 
 int runWindow(Options options) {
-    options.window.speakerFilter = options.speakerFilter == "on";
+    options.window.speaker.filter = options.speakerFilter == "on";
     options.window.scaler = options.scaler == "pixel"    ? zm::Scaler::pixel
                             : options.scaler == "smooth" ? zm::Scaler::smooth
                                                          : zm::Scaler::sharp;
@@ -176,7 +176,7 @@ int runGuest(Options options) {
         return zm::net::kConnectionFailedStatus;
     }
     if (!options.headless) {
-        options.window.speakerFilter = options.speakerFilter == "on";
+        options.window.speaker.filter = options.speakerFilter == "on";
         zm::SdlScripting scripting;
         scripting.online = session.get();
         platform = zm::makeSdlPlatform(options.window, std::move(scripting), error);
@@ -213,9 +213,10 @@ int main(int argc, char** argv) {
                        ->check(CLI::IsMember({"sharp", "pixel", "smooth"}).description(""))
                        ->type_name("sharp|pixel|smooth");
     auto* crt = app.add_flag("--crt", options.window.crt, "Scanlines and a soft glow, as an old monitor showed them");
-    auto* volume = app.add_option("--volume", options.window.volume, "Loudness of the speaker, 0-100 (default 50)")
-                       ->check(CLI::Range(0, 100).description(""))
-                       ->type_name("0-100");
+    auto* volume =
+        app.add_option("--volume", options.window.speaker.volume, "Loudness of the speaker, 0-100 (default 50)")
+            ->check(CLI::Range(0, 100).description(""))
+            ->type_name("0-100");
     auto* filter = app.add_option("--speaker-filter", options.speakerFilter,
                                   "on: the small speaker in its case (default); off: the plain square wave")
                        ->check(CLI::IsMember({"on", "off"}).description(""))

@@ -9,6 +9,7 @@
 
 #include "game/game.h"
 #include "game/game_loop.h"
+#include "game/ghost_states.h"
 #include "game/level_setup.h"
 #include "game/maze_grid.h"
 #include "platform/platform.h"
@@ -81,7 +82,10 @@ private:
 };
 
 // Ghost states in which a ghost roams the maze (chasing, frightened, flashing, scattering).
-inline bool roaming(const GhostSlot& g) { return g.state == 0 || g.state == 1 || g.state == 2 || g.state == 6; }
+inline bool roaming(const GhostSlot& g) {
+    return g.state == kGhostChasing || g.state == kGhostFrightened || g.state == kGhostFlashing ||
+           g.state == kGhostScattering;
+}
 
 inline bool allFiguresOut(const GameState& s) {
     for (int g = 1; g <= 4; ++g) {

@@ -8,7 +8,7 @@
 namespace {
 
 void renderSecond(benchmark::State& state, int hz, bool filter) {
-    zm::SpeakerSynth synth({zm::kSpeakerSampleRate, 50, filter});
+    zm::SpeakerSynth synth({50, filter});
     if (hz > 0) synth.setDivisor(zm::toneDivisor(hz));
     std::vector<float> buffer(256);  // one device buffer
     const int buffers = zm::kSpeakerSampleRate / 256;

@@ -9,8 +9,8 @@ namespace zm {
 
 namespace {
 
-constexpr uint8_t pointsIdle = 220;
-constexpr uint16_t bonusIdle = 500;
+constexpr uint8_t kPointsIdle = 220;
+constexpr uint16_t kBonusIdle = 500;
 
 // A points picture has gone: its erase block may have covered the dots of the ghost's cell
 // and of the four cells around it.
@@ -35,7 +35,7 @@ void updateGhostPoints(Game& game) {
         s.currentGhost = ghost;
         GhostSlot& g = s.ghost();
         if (g.pointsTimer == pointsShowTicks) {
-            g.pointsTimer = pointsIdle;
+            g.pointsTimer = kPointsIdle;
             // A ghost eaten between two cell columns left the wider in-between picture.
             if (g.pointsX % 8 == 0) {
                 game.screen.eraseBlock32(g.pointsX, g.pointsY);
@@ -56,7 +56,7 @@ void updateBonus(Game& game) {
     // The phase is fixed at the start: the tick that ends the item does not start a label.
     if (!s.bonusVisible) {
         if (s.bonusTimer == pointsShowTicks) {
-            s.bonusTimer = bonusIdle;
+            s.bonusTimer = kBonusIdle;
             game.screen.eraseBlock24(bonusPlaceX, bonusPlaceY);
         }
         if (s.bonusTimer < pointsShowTicks) {
@@ -65,7 +65,7 @@ void updateBonus(Game& game) {
         }
     } else {
         if (s.bonusTimer == bonusShowTicks) {
-            s.bonusTimer = bonusIdle;
+            s.bonusTimer = kBonusIdle;
             s.bonusVisible = false;
             game.screen.eraseBlock24(bonusPlaceX, bonusPlaceY);
         }

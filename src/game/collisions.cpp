@@ -10,10 +10,10 @@ namespace zm {
 
 namespace {
 
-constexpr int ghostBasePoints = 200;
-constexpr uint8_t ghostPointsFactorCap = 8;
-constexpr int deathBurstTone = 22;
-constexpr int deathBurstMs = 700;
+constexpr int kGhostBasePoints = 200;
+constexpr uint8_t kGhostPointsFactorCap = 8;
+constexpr int kDeathBurstHz = 22;
+constexpr int kDeathBurstMs = 700;
 
 // One falling sweep of the death: tones of 20 i Hz, each held for half a tick's delay.
 // The waits run with the sound off too, so a death always lasts as long.
@@ -39,12 +39,12 @@ void eatGhost(Game& game) {
     g.pointsX = g.x;
     g.pointsY = g.y;
     g.pointsTimer = 0;
-    g.state = ghostEyes;
-    s.player().score += ghostBasePoints * s.ghostPointsFactor;
+    g.state = kGhostEyes;
+    s.player().score += kGhostBasePoints * s.ghostPointsFactor;
     // The label shows the doubled factor before the cap, so the fourth ghost shows 1600.
     s.ghostPointsFactor = static_cast<uint8_t>(2 * s.ghostPointsFactor);
     g.pointsValue = s.ghostPointsFactor;
-    if (s.ghostPointsFactor > ghostPointsFactorCap) s.ghostPointsFactor = ghostPointsFactorCap;
+    if (s.ghostPointsFactor > kGhostPointsFactorCap) s.ghostPointsFactor = kGhostPointsFactorCap;
 }
 
 void playDeath(Game& game) {
@@ -76,8 +76,8 @@ void playDeath(Game& game) {
 
     screen.eraseBlock24(p.x, p.y);
     drawPlayerPicture(screen, PlayerPicture::deathBurst, p.x, p.y, p.colour);
-    if (s.soundOn) game.platform.sound(deathBurstTone);
-    game.platform.delay(deathBurstMs);
+    if (s.soundOn) game.platform.sound(kDeathBurstHz);
+    game.platform.delay(kDeathBurstMs);
 
     screen.eraseBlock24(p.x, p.y);
     game.platform.noSound();
@@ -89,7 +89,7 @@ void loseLife(Game& game) {
     PlayerSlot& p = s.player();
     p.lives = static_cast<int8_t>(p.lives - 1);
     // Back to the start place; the old steering key stays wanted.
-    p.x = playerStartX;
+    p.x = kPlayerStartX;
     p.y = playerStartY(s.currentPlayer);
     p.dx = 0;
     p.dy = 0;
@@ -102,7 +102,7 @@ void loseLife(Game& game) {
         playerStepOdd(game);
     }
     if (s.players[1].lives == 0 && s.players[2].lives == 0) s.gameOver = true;
-    p.immuneUntil = s.tickCounter + immunityTicks;
+    p.immuneUntil = s.tickCounter + kImmunityTicks;
 }
 
 }  // namespace zm

@@ -66,15 +66,15 @@ void reverseGhosts(Game& game) {
 }
 
 void lowerTickMark(int32_t& mark) {
-    if (mark > counterWrapBy) mark -= counterWrapBy;
+    if (mark > kCounterWrapBy) mark -= kCounterWrapBy;
 }
 
 // Lowering the counter and every tick mark still ahead of it by the same amount keeps
 // their distances; 200000 is a multiple of 500, so the reversal rhythm holds as well.
 void advanceTickCounter(GameState& s) {
     ++s.tickCounter;
-    if (s.tickCounter <= counterWrapAbove) return;
-    s.tickCounter -= counterWrapBy;
+    if (s.tickCounter <= kCounterWrapAbove) return;
+    s.tickCounter -= kCounterWrapBy;
     lowerTickMark(s.flashStartTick);
     lowerTickMark(s.frightEndTick);
     lowerTickMark(s.players[1].immuneUntil);
@@ -102,7 +102,7 @@ void updateScores(Game& game) {
         if (p.score != p.shownScore) {
             drawNumber(game.screen, s.colours, p.shownScore, p.score, 50 * player - 41);
             // shownScore follows score every tick, so this fires once per game however big the jump.
-            if (p.shownScore < extraLifeScore && p.score >= extraLifeScore) giveExtraLife(game, player);
+            if (p.shownScore < kExtraLifeScore && p.score >= kExtraLifeScore) giveExtraLife(game, player);
             p.shownScore = p.score;
         }
         if (p.score > s.hiScore) {
@@ -122,7 +122,7 @@ void runTick(Game& game) {
     updateBonus(game);
     // The ghosts' erase boxes blacken the door as they pass through it.
     game.screen.setColour(s.colours.colWhite);
-    game.screen.drawVLine(doorX, kDoorMiddleTop, kDoorMiddleBottom);
+    game.screen.drawVLine(kDoorX, kDoorMiddleTop, kDoorMiddleBottom);
     movePlayers(game);
     steerGhosts(game);
     readKeys(game);
@@ -221,10 +221,10 @@ void checkCollisions(Game& game) {
             s.currentGhost = g;
             if (!touches(s.ghosts[g], s.players[p])) continue;
             switch (s.ghosts[g].state) {
-                case ghostFrightened:
-                case ghostFlashing: eatGhost(game); break;
-                case ghostChasing:
-                case ghostScattering:
+                case kGhostFrightened:
+                case kGhostFlashing: eatGhost(game); break;
+                case kGhostChasing:
+                case kGhostScattering:
                     if (s.players[p].immuneUntil < s.tickCounter) loseLife(game);
                     break;
                 default: break;  // eyes and ghosts in or leaving the house pass through

@@ -40,11 +40,11 @@ struct GhostSlot {
 };
 
 inline constexpr uint16_t dotsPerLevel = 268;
-inline constexpr int32_t extraLifeScore = 10000;
-inline constexpr int32_t immunityTicks = 70;
-inline constexpr int32_t counterWrapAbove = 400000;
-inline constexpr int32_t counterWrapBy = 200000;
-inline constexpr int16_t playerStartX = 468;
+inline constexpr int32_t kExtraLifeScore = 10000;
+inline constexpr int32_t kImmunityTicks = 70;
+inline constexpr int32_t kCounterWrapAbove = 400000;
+inline constexpr int32_t kCounterWrapBy = 200000;
+inline constexpr int16_t kPlayerStartX = 468;
 // Player p starts at y = 144 + 24 p.
 inline constexpr int16_t playerStartY(int player) { return static_cast<int16_t>(144 + 24 * player); }
 

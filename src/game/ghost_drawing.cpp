@@ -58,24 +58,24 @@ void drawGhost(Game& game) {
     if (g.y > kWrapBottom) g.y = static_cast<int16_t>(g.y - kWrapBy);
 
     switch (g.state) {
-        case ghostChasing:
-        case ghostScattering:
-        case ghostInHouse:
-        case ghostLeaving: drawNormal(game, g); break;
-        case ghostFrightened:
-        case ghostInHouseFrightened:
-        case ghostLeavingFrightened: drawFrightened(game, g); break;
-        case ghostFlashing:
-        case ghostInHouseFlashing:
-        case ghostLeavingFlashing:
+        case kGhostChasing:
+        case kGhostScattering:
+        case kGhostInHouse:
+        case kGhostLeaving: drawNormal(game, g); break;
+        case kGhostFrightened:
+        case kGhostInHouseFrightened:
+        case kGhostLeavingFrightened: drawFrightened(game, g); break;
+        case kGhostFlashing:
+        case kGhostInHouseFlashing:
+        case kGhostLeavingFlashing:
             if (game.state.tickCounter % 16 > 10) {
                 drawFrightened(game, g);
             } else {
                 restoreCoveredDots(game, g);
             }
             break;
-        case ghostEyes:
-        case ghostEyesEntering: drawGhostEyes(game.screen, game.state.colours, g.x, g.y); break;
+        case kGhostEyes:
+        case kGhostEyesEntering: drawGhostEyes(game.screen, game.state.colours, g.x, g.y); break;
         default: break;
     }
 

@@ -6,17 +6,22 @@
 
 namespace zm {
 
-inline constexpr uint8_t ghostChasing = 0;
-inline constexpr uint8_t ghostFrightened = 1;
-inline constexpr uint8_t ghostFlashing = 2;
-inline constexpr uint8_t ghostEyes = 3;
-inline constexpr uint8_t ghostScattering = 6;
-inline constexpr uint8_t ghostInHouse = 10;
-inline constexpr uint8_t ghostInHouseFrightened = 11;
-inline constexpr uint8_t ghostInHouseFlashing = 12;
-inline constexpr uint8_t ghostEyesEntering = 13;
-inline constexpr uint8_t ghostLeaving = 20;
-inline constexpr uint8_t ghostLeavingFrightened = 21;
-inline constexpr uint8_t ghostLeavingFlashing = 22;
+inline constexpr uint8_t kGhostChasing = 0;
+inline constexpr uint8_t kGhostFrightened = 1;
+inline constexpr uint8_t kGhostFlashing = 2;
+inline constexpr uint8_t kGhostEyes = 3;
+inline constexpr uint8_t kGhostScattering = 6;
+inline constexpr uint8_t kGhostInHouse = 10;
+inline constexpr uint8_t kGhostInHouseFrightened = 11;
+inline constexpr uint8_t kGhostInHouseFlashing = 12;
+inline constexpr uint8_t kGhostEyesEntering = 13;
+inline constexpr uint8_t kGhostLeaving = 20;
+inline constexpr uint8_t kGhostLeavingFrightened = 21;
+inline constexpr uint8_t kGhostLeavingFlashing = 22;
+
+// A code's condition (kGhostChasing, kGhostFrightened, kGhostFlashing or kGhostEyes) and its
+// place (0 in the maze, kGhostInHouse or kGhostLeaving).
+constexpr uint8_t ghostCondition(uint8_t state) { return state % 10; }
+constexpr uint8_t ghostPlace(uint8_t state) { return state / 10 * 10; }
 
 }  // namespace zm

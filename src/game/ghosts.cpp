@@ -11,20 +11,22 @@ namespace zm {
 
 namespace {
 
-// The tunnel column (leaving ghosts become maze ghosts at the door, doorX).
-constexpr int16_t tunnelX = 276;
+// The tunnel column (leaving ghosts become maze ghosts at the door, kDoorX).
+constexpr int16_t kTunnelX = 276;
 // The house row, the cell in front of the door, and the ends of the ghosts' bobbing inside.
-constexpr int16_t houseRowY = 180;
-constexpr int16_t doorFrontX = 180;
-constexpr int16_t bobTopY = 144;
-constexpr int16_t bobBottomY = 216;
+constexpr int16_t kHouseRowY = 180;
+constexpr int16_t kDoorFrontX = 180;
+constexpr int16_t kBobTopY = 144;
+constexpr int16_t kBobBottomY = 216;
 // Eyes entering the house turn into a leaving ghost here.
-constexpr int16_t houseTurnX = 244;
+constexpr int16_t kHouseTurnX = 244;
 // Maze ghosts on the house row from the door to the ring cell (23, 14) never turn back.
-constexpr int16_t noReverseFromX = 181;
-constexpr int16_t noReverseToX = 372;
+constexpr int16_t kNoReverseFromX = 181;
+constexpr int16_t kNoReverseToX = 372;
 
-bool isFrightened(uint8_t state) { return state % 10 == 1 || state % 10 == 2; }
+bool isFrightened(uint8_t state) {
+    return ghostCondition(state) == kGhostFrightened || ghostCondition(state) == kGhostFlashing;
+}
 bool oddTick(const GameState& s) { return s.tickCounter % 2 != 0; }
 int sign(int v) { return (v > 0) - (v < 0); }
 
@@ -43,55 +45,55 @@ void wantAndChangeState(GameState& s, int& wantX, int& wantY) {
     const PlayerSlot& p = s.player();
     const int32_t tick = s.tickCounter;
     switch (g.state) {
-        case ghostChasing:
+        case kGhostChasing:
             wantX = p.x - g.x;
             wantY = p.y - g.y;
-            if (tick < s.scatterEndTick) g.state = ghostScattering;
+            if (tick < s.scatterEndTick) g.state = kGhostScattering;
             break;
-        case ghostFrightened:
-        case ghostFlashing:
+        case kGhostFrightened:
+        case kGhostFlashing:
             wantX = g.x - p.x;
             wantY = g.y - p.y;
-            if (s.flashStartTick < tick) g.state = ghostFlashing;
-            if (s.frightEndTick < tick) g.state = ghostChasing;
+            if (s.flashStartTick < tick) g.state = kGhostFlashing;
+            if (s.frightEndTick < tick) g.state = kGhostChasing;
             break;
-        case ghostScattering:
+        case kGhostScattering:
             wantX = -1;
             wantY = -1;
-            if (tick > s.scatterEndTick) g.state = ghostChasing;
+            if (tick > s.scatterEndTick) g.state = kGhostChasing;
             break;
-        case ghostEyes:
-            wantX = doorFrontX - g.x;
-            wantY = houseRowY - g.y;
+        case kGhostEyes:
+            wantX = kDoorFrontX - g.x;
+            wantY = kHouseRowY - g.y;
             if (wantX == 0 && wantY == 0) {
-                g.state = ghostEyesEntering;
+                g.state = kGhostEyesEntering;
                 wantX = 1;
             }
             break;
-        case 10:
-        case 11:
-        case 12:
+        case kGhostInHouse:
+        case kGhostInHouseFrightened:
+        case kGhostInHouseFlashing:
             wantX = 0;
             wantY = g.dy;
-            if (g.y == bobTopY || g.y == bobBottomY) wantY = houseRowY - g.y;
-            // A ghost in state 10 passes through 12 and straight back: no fright runs then.
-            if (s.flashStartTick < tick) g.state = ghostInHouseFlashing;
-            if (s.frightEndTick < tick) g.state = ghostInHouse;
-            if (g.releaseTick < tick) g.state = static_cast<uint8_t>(g.state + 10);
+            if (g.y == kBobTopY || g.y == kBobBottomY) wantY = kHouseRowY - g.y;
+            // With no fright running, a ghost in the house passes through flashing and straight back.
+            if (s.flashStartTick < tick) g.state = kGhostInHouseFlashing;
+            if (s.frightEndTick < tick) g.state = kGhostInHouse;
+            if (g.releaseTick < tick) g.state = static_cast<uint8_t>(g.state - kGhostInHouse + kGhostLeaving);
             break;
-        case ghostLeaving:
-        case ghostLeavingFrightened:
-        case ghostLeavingFlashing:
+        case kGhostLeaving:
+        case kGhostLeavingFrightened:
+        case kGhostLeavingFlashing:
             wantX = 0;
-            wantY = houseRowY - g.y;
+            wantY = kHouseRowY - g.y;
             if (wantY == 0) wantX = -1;
-            if (s.flashStartTick < tick && g.state == ghostLeavingFrightened) g.state = ghostLeavingFlashing;
-            if (s.frightEndTick < tick) g.state = ghostLeaving;
+            if (s.flashStartTick < tick && g.state == kGhostLeavingFrightened) g.state = kGhostLeavingFlashing;
+            if (s.frightEndTick < tick) g.state = kGhostLeaving;
             break;
-        case ghostEyesEntering:
+        case kGhostEyesEntering:
             wantX = 1;
             wantY = 0;
-            if (g.x == houseTurnX) g.state = ghostLeaving;
+            if (g.x == kHouseTurnX) g.state = kGhostLeaving;
             break;
         default:
             wantX = 0;
@@ -103,7 +105,7 @@ void wantAndChangeState(GameState& s, int& wantX, int& wantY) {
 void setDirection(Game& game, int wantX, int wantY) {
     GameState& s = game.state;
     GhostSlot& g = s.ghost();
-    if (g.state > 7) {
+    if (g.state >= kGhostInHouse) {
         // House states go where they want, through the door cells the grid holds as walls.
         g.dx = static_cast<int8_t>(wantX);
         g.dy = static_cast<int8_t>(wantY);
@@ -136,8 +138,8 @@ void moveGhost(Game& game) {
     g.y = static_cast<int16_t>(g.y + 3 * g.dy);
     // Near both tunnel mouths a ghost creeps one pixel a step, so that the wrap by 328
     // brings it out on a cell centre.
-    if (g.x == tunnelX && g.dy == 1 && (g.y < 51 || g.y > 314)) g.y = static_cast<int16_t>(g.y - 2);
-    if (g.x == tunnelX && g.dy == -1 && (g.y < 46 || g.y > 309)) g.y = static_cast<int16_t>(g.y + 2);
+    if (g.x == kTunnelX && g.dy == 1 && (g.y < 51 || g.y > 314)) g.y = static_cast<int16_t>(g.y - 2);
+    if (g.x == kTunnelX && g.dy == -1 && (g.y < 46 || g.y > 309)) g.y = static_cast<int16_t>(g.y + 2);
     g.step = static_cast<int8_t>(g.step + g.dx + g.dy);
 }
 
@@ -156,7 +158,7 @@ void steerGhosts(Game& game) {
         setDirection(game, sign(wantX), sign(wantY));
 
         GhostSlot& g = s.ghost();
-        if (g.x == doorX && g.state >= ghostLeaving) g.state = static_cast<uint8_t>(g.state - 20);
+        if (g.x == kDoorX && g.state >= kGhostLeaving) g.state = static_cast<uint8_t>(g.state - kGhostLeaving);
     }
 }
 
@@ -189,8 +191,8 @@ void chooseGhostDirection(Game& game, int& wantX, int& wantY) {
 
 void reverseGhost(Game& game) {
     GhostSlot& g = game.state.ghost();
-    if (g.state >= ghostEyes) return;
-    if (g.y == houseRowY && g.x >= noReverseFromX && g.x <= noReverseToX) return;
+    if (g.state >= kGhostEyes) return;
+    if (g.y == kHouseRowY && g.x >= kNoReverseFromX && g.x <= kNoReverseToX) return;
     if (g.step == 0) {
         g.dx = 0;
         g.dy = 0;
@@ -215,7 +217,8 @@ void startFright(Game& game) {
         s.currentGhost = ghost;
         GhostSlot& g = s.ghost();
         // Eyes stay eyes; everyone else becomes frightened where they are.
-        if (g.state % 10 != ghostEyes) g.state = static_cast<uint8_t>(g.state / 10 * 10 + ghostFrightened);
+        if (ghostCondition(g.state) != kGhostEyes)
+            g.state = static_cast<uint8_t>(ghostPlace(g.state) + kGhostFrightened);
         reverseGhost(game);
     }
     s.ghostPointsFactor = 1;

@@ -66,7 +66,7 @@ void placePlayers(Game& game) {
         s.currentPlayer = p;
         PlayerSlot& player = s.players[p];
         player.shownScore = player.score;
-        player.x = playerStartX;
+        player.x = kPlayerStartX;
         player.y = playerStartY(p);
         player.dx = 0;
         player.dy = 0;
@@ -104,7 +104,7 @@ void placeGhosts(Game& game) {
         ghost.dx = 0;
         ghost.dy = static_cast<int8_t>(g % 2 == 1 ? +1 : -1);
         ghost.step = static_cast<int8_t>(g - 1);
-        ghost.state = ghostInHouse;
+        ghost.state = kGhostInHouse;
         ghost.pointsTimer = kNoPointsShown;
         ghost.releaseTick = releaseTick(s.level, g);
         drawGhost(game);

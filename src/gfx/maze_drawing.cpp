@@ -106,7 +106,7 @@ void drawWalls(Screen& screen, const ColourScheme& colours) {
     for (const auto& r : kRectangles) {
         screen.drawThickBox(cellCentreX(r[0].col), cellCentreY(r[0].row), cellCentreX(r[1].col), cellCentreY(r[1].row));
     }
-    screen.drawVLine(doorX, kDoorTop, kDoorBottom);
+    screen.drawVLine(kDoorX, kDoorTop, kDoorBottom);
 }
 
 void drawDot(Screen& screen, int16_t col, int16_t row) {

@@ -65,9 +65,9 @@ double SpeakerSynth::Biquad::step(double x) {
 }
 
 SpeakerSynth::SpeakerSynth(const SpeakerOptions& options)
-    : sampleRate_(options.sampleRate),
+    : sampleRate_(kSpeakerSampleRate),
       amplitude_(kFullVolumeLevel * float(std::clamp(options.volume, 0, 100)) / 100.0f),
-      filterOn_(options.speakerFilter) {
+      filterOn_(options.filter) {
     const double rate = double(sampleRate_);
     // First-order high-pass: an edge decays without swinging back, as a cone does.
     double k = std::tan(std::numbers::pi * kHighPassHz / rate);

@@ -46,14 +46,14 @@ private:
     uint32_t posted_ = 0;  // the game thread's copy of the last state it stored
 };
 
+// How the speaker sounds, as the player sets it.
 struct SpeakerOptions {
-    int sampleRate = kSpeakerSampleRate;
-    int volume = 50;            // 0..100
-    bool speakerFilter = true;  // high-pass near 120 Hz, low-pass near 4 kHz
+    int volume = 50;     // 0..100
+    bool filter = true;  // the small speaker in a case: high-pass near 120 Hz, low-pass near 4 kHz
 };
 
-// One mono sample stream of the speaker (and the bell mixed over it). Not thread-safe: the
-// audio thread owns it and applies requests between renders.
+// One mono sample stream of the speaker (and the bell mixed over it) at kSpeakerSampleRate.
+// Not thread-safe: the audio thread owns it and applies requests between renders.
 class SpeakerSynth {
 public:
     explicit SpeakerSynth(const SpeakerOptions& options = {});

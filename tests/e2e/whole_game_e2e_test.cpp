@@ -4,6 +4,7 @@
 #include <string>
 
 #include "e2e/run_binary.h"
+#include "game/ghost_states.h"
 #include "platform/sdl/png_reader.h"
 
 namespace zm::e2e {
@@ -89,13 +90,13 @@ TEST(WholeGame, APlayerEatsAPowerPillAndAnotherEatsAGhost) {
     nlohmann::json pill = state(run, "pill.json");
     EXPECT_EQ(pill["players"][0]["score"], 19 * 10 + 50) << "19 dots, then the pill's 10 and 40";
     EXPECT_EQ(pill["ghostPointsFactor"], 1);
-    EXPECT_EQ(pill["ghosts"][1]["state"], 21) << "ghost 2 was on its way out of the house";
+    EXPECT_EQ(pill["ghosts"][1]["state"], kGhostLeavingFrightened) << "ghost 2 was on its way out of the house";
 
     nlohmann::json before = state(run, "before.json");
     nlohmann::json eaten = state(run, "eaten.json");
-    EXPECT_EQ(before["ghosts"][1]["state"], 1);
+    EXPECT_EQ(before["ghosts"][1]["state"], kGhostFrightened);
     const nlohmann::json& ghost = eaten["ghosts"][1];
-    EXPECT_EQ(ghost["state"], 3);
+    EXPECT_EQ(ghost["state"], kGhostEyes);
     EXPECT_EQ(ghost["pointsValue"], 2);
     EXPECT_EQ(ghost["pointsTimer"], 0);
     EXPECT_EQ(eaten["ghostPointsFactor"], 2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "game/ghost_states.h"
 #include "game/ghosts.h"
 #include "game/play_fixture.h"
 #include "gfx/life_icons.h"
@@ -21,7 +22,7 @@ protected:
     void eat(uint8_t player, uint8_t ghost) {
         s.currentPlayer = player;
         s.currentGhost = ghost;
-        s.ghosts[ghost].state = 1;
+        s.ghosts[ghost].state = kGhostFrightened;
         eatGhost(game);
     }
 
@@ -66,7 +67,7 @@ TEST_F(CollisionsTest, FourGhostsAfterOnePillDoubleThePointsAndANewPillStartsAga
         total += scores[g - 1];
         EXPECT_EQ(s.players[1].score, total) << "ghost " << int(g);
         EXPECT_EQ(s.ghosts[g].pointsValue, shown[g - 1]);
-        EXPECT_EQ(s.ghosts[g].state, 3);
+        EXPECT_EQ(s.ghosts[g].state, kGhostEyes);
         EXPECT_EQ(s.ghosts[g].pointsTimer, 0);
         EXPECT_EQ(s.ghosts[g].pointsX, 100 + g);
         EXPECT_EQ(s.ghosts[g].pointsY, 200 + g);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "game/ghost_states.h"
 #include "gfx/labels.h"
 #include "play_fixture.h"
 
@@ -28,7 +29,7 @@ TEST_F(GameLoop, ReversalUsesTheCountBeforeItsIncrement) {
         ghost.dx = 1;
         ghost.dy = 0;
         ghost.step = 1;
-        ghost.state = 0;
+        ghost.state = kGhostChasing;
         s.tickCounter = count;
         runTick(game);
         EXPECT_EQ(s.tickCounter, count + 1);
@@ -238,19 +239,19 @@ TEST_F(Collisions, TouchByDistanceAndAcrossTheTunnelByGhostState) {
         Outcome outcome;
     };
     const Case cases[] = {
-        {"frightened at distance 8", 1, 468, 168, 472, 172, 0, eaten},
-        {"frightened at distance 9", 1, 468, 168, 473, 172, 0, nothing},
-        {"flashing, immunity running", 2, 468, 168, 468, 160, 1000, eaten},
-        {"chasing, immune up to this tick", 0, 468, 168, 468, 168, 1000, nothing},
-        {"chasing, immunity over", 0, 468, 168, 471, 168, 999, killed},
-        {"scattering at distance 9", 6, 468, 168, 459, 168, 0, nothing},
-        {"scattering, touching", 6, 468, 168, 461, 168, 0, killed},
-        {"eyes", 3, 468, 168, 468, 168, 0, nothing},
-        {"in the house", 10, 468, 168, 468, 168, 0, nothing},
-        {"eyes entering", 13, 468, 168, 468, 168, 0, nothing},
-        {"leaving, frightened", 21, 468, 168, 468, 168, 0, nothing},
-        {"across the tunnel", 0, 276, 24, 276, 345, 0, killed},
-        {"across the tunnel, off by 4", 1, 276, 24, 280, 345, 0, nothing},
+        {"frightened at distance 8", kGhostFrightened, 468, 168, 472, 172, 0, eaten},
+        {"frightened at distance 9", kGhostFrightened, 468, 168, 473, 172, 0, nothing},
+        {"flashing, immunity running", kGhostFlashing, 468, 168, 468, 160, 1000, eaten},
+        {"chasing, immune up to this tick", kGhostChasing, 468, 168, 468, 168, 1000, nothing},
+        {"chasing, immunity over", kGhostChasing, 468, 168, 471, 168, 999, killed},
+        {"scattering at distance 9", kGhostScattering, 468, 168, 459, 168, 0, nothing},
+        {"scattering, touching", kGhostScattering, 468, 168, 461, 168, 0, killed},
+        {"eyes", kGhostEyes, 468, 168, 468, 168, 0, nothing},
+        {"in the house", kGhostInHouse, 468, 168, 468, 168, 0, nothing},
+        {"eyes entering", kGhostEyesEntering, 468, 168, 468, 168, 0, nothing},
+        {"leaving, frightened", kGhostLeavingFrightened, 468, 168, 468, 168, 0, nothing},
+        {"across the tunnel", kGhostChasing, 276, 24, 276, 345, 0, killed},
+        {"across the tunnel, off by 4", kGhostFrightened, 276, 24, 280, 345, 0, nothing},
     };
     for (const Case& c : cases) {
         resetGame(game);
@@ -263,7 +264,7 @@ TEST_F(Collisions, TouchByDistanceAndAcrossTheTunnelByGhostState) {
         p.immuneUntil = c.immuneUntil;
         GhostSlot& ghost = ghostAt(1, c.ghostX, c.ghostY, c.state);
         checkCollisions(game);
-        EXPECT_EQ(ghost.state, c.outcome == eaten ? 3 : c.state) << c.what;
+        EXPECT_EQ(ghost.state, c.outcome == eaten ? kGhostEyes : c.state) << c.what;
         EXPECT_EQ(p.score, c.outcome == eaten ? 200 : 0) << c.what;
         EXPECT_EQ(p.lives, c.outcome == killed ? 2 : 3) << c.what;
     }
@@ -272,24 +273,24 @@ TEST_F(Collisions, TouchByDistanceAndAcrossTheTunnelByGhostState) {
 TEST_F(Collisions, AfterALostLifeTheRestOfTheTestMeetsTheStartPlace) {
     s.players[1].x = 468;
     s.players[1].y = 72;
-    ghostAt(1, 468, 72, 0);
-    ghostAt(2, 468, 168, 0);  // waiting at the start place: the player is immune by then
-    ghostAt(3, 468, 168, 1);  // frightened at the start place: still eaten
-    ghostAt(4, 468, 72, 1);   // where the player died: no longer touching
+    ghostAt(1, 468, 72, kGhostChasing);
+    ghostAt(2, 468, 168, kGhostChasing);     // waiting at the start place: the player is immune by then
+    ghostAt(3, 468, 168, kGhostFrightened);  // frightened at the start place: still eaten
+    ghostAt(4, 468, 72, kGhostFrightened);   // where the player died: no longer touching
     checkCollisions(game);
     EXPECT_EQ(s.players[1].lives, 2);
     EXPECT_EQ(s.players[1].y, 168);
     EXPECT_EQ(s.players[1].immuneUntil, 1070);
-    EXPECT_EQ(s.ghosts[3].state, 3);
-    EXPECT_EQ(s.ghosts[4].state, 1);
+    EXPECT_EQ(s.ghosts[3].state, kGhostEyes);
+    EXPECT_EQ(s.ghosts[4].state, kGhostFrightened);
     EXPECT_EQ(s.players[1].score, 200);
 }
 
 TEST_F(Collisions, PlayerOutOfTheGameIsNotTested) {
     s.players[2].lives = 0;
-    ghostAt(1, 468, 192, 1);
+    ghostAt(1, 468, 192, kGhostFrightened);
     checkCollisions(game);
-    EXPECT_EQ(s.ghosts[1].state, 1);
+    EXPECT_EQ(s.ghosts[1].state, kGhostFrightened);
     EXPECT_EQ(s.players[2].score, 0);
 }
 
@@ -300,7 +301,7 @@ TEST_F(GameLoop, LastLifeEndsTheGameWithTheGameOverLabel) {
     ghost.x = 468;
     ghost.y = 168;
     ghost.dx = ghost.dy = ghost.step = 0;
-    ghost.state = 0;
+    ghost.state = kGhostChasing;
     runGame(game);
     EXPECT_TRUE(s.gameOver);
     EXPECT_EQ(s.tickCounter, 1) << "one tick";

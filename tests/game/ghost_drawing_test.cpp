@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/dots.h"
+#include "game/ghost_states.h"
 #include "game/maze_grid.h"
 #include "gfx/canvas.h"
 #include "gfx/ghost_pictures.h"
@@ -50,7 +51,7 @@ auto frightened(int16_t x, int16_t y, SkirtFrame skirt) {
 TEST(GhostDrawing, NormalGhostsLookTheWayTheyMoveAndWaveOnlySideways) {
     using L = GhostLook;
     using S = SkirtFrame;
-    for (uint8_t state : {0, 6, 10, 20}) {
+    for (uint8_t state : {kGhostChasing, kGhostScattering, kGhostInHouse, kGhostLeaving}) {
         EXPECT_TRUE(drawsAs({state, 260, 180, 1, 0, 0}, normal(260, 180, L::right, S::a))) << int(state);
         EXPECT_TRUE(drawsAs({state, 264, 180, 1, 0, 1}, normal(264, 180, L::right, S::b))) << int(state);
         EXPECT_TRUE(drawsAs({state, 256, 180, -1, 0, -1}, normal(256, 180, L::left, S::b))) << int(state);
@@ -63,7 +64,7 @@ TEST(GhostDrawing, NormalGhostsLookTheWayTheyMoveAndWaveOnlySideways) {
 }
 
 TEST(GhostDrawing, FrightenedSkirtWavesOnlyOnOddSidewaysSteps) {
-    for (uint8_t state : {1, 11, 21}) {
+    for (uint8_t state : {kGhostFrightened, kGhostInHouseFrightened, kGhostLeavingFrightened}) {
         EXPECT_TRUE(drawsAs({state, 264, 180, 1, 0, 1}, frightened(264, 180, SkirtFrame::b))) << int(state);
         EXPECT_TRUE(drawsAs({state, 260, 180, -1, 0, -2}, frightened(260, 180, SkirtFrame::a))) << int(state);
         EXPECT_TRUE(drawsAs({state, 260, 183, 0, 1, 1}, frightened(260, 183, SkirtFrame::a))) << int(state);
@@ -72,7 +73,7 @@ TEST(GhostDrawing, FrightenedSkirtWavesOnlyOnOddSidewaysSteps) {
 
 TEST(GhostDrawing, EyesLookTheSameEveryWay) {
     auto eyes = [](Game& g) { drawGhostEyes(g.screen, g.state.colours, 180, 180); };
-    for (uint8_t state : {3, 13}) {
+    for (uint8_t state : {kGhostEyes, kGhostEyesEntering}) {
         EXPECT_TRUE(drawsAs({state, 180, 180, 1, 0, 0}, eyes));
         EXPECT_TRUE(drawsAs({state, 180, 180, 0, -1, 0}, eyes));
         EXPECT_TRUE(drawsAs({state, 180, 180, 0, 0, 0}, eyes));
@@ -80,7 +81,7 @@ TEST(GhostDrawing, EyesLookTheSameEveryWay) {
 }
 
 TEST(GhostDrawing, FlashingGhostShowsFiveTicksOfSixteen) {
-    for (uint8_t state : {2, 12, 22}) {
+    for (uint8_t state : {kGhostFlashing, kGhostInHouseFlashing, kGhostLeavingFlashing}) {
         for (int32_t tick : {16 * 3 + 11, 16 * 3 + 15}) {
             EXPECT_TRUE(drawsAs({state, 264, 180, 1, 0, 1}, frightened(264, 180, SkirtFrame::b), tick)) << tick;
         }
@@ -102,7 +103,7 @@ TEST(GhostDrawing, DarkPhaseRestoresTheDotsAroundTheGhost) {
     for (auto [col, row] : {std::pair{5, 4}, {4, 4}, {5, 3}, {5, 5}, {6, 4}}) grid.at(col, row) = cellDot;
     grid.at(5, 3) = cellOpen;  // eaten: stays blank
     c.game.state.tickCounter = 7;
-    placeGhost(c, {2, 84, 60, 0, 1, 0});
+    placeGhost(c, {kGhostFlashing, 84, 60, 0, 1, 0});
     drawGhost(c.game);
     EXPECT_EQ(c.game.screen.colour(), 14);
 
@@ -124,7 +125,7 @@ TEST(GhostDrawing, WrapsThroughTheTunnelAndResetsAFullStep) {
     for (auto k : {Case{15, -1, 343, -1}, Case{16, -4, 16, 0}, Case{344, 3, 344, 3}, Case{345, 4, 17, 0},
                    Case{180, -3, 180, -3}}) {
         Canvas c;
-        GhostSlot& g = placeGhost(c, {0, 276, k.y, 0, k.step < 0 ? int8_t(-1) : int8_t(1), k.step});
+        GhostSlot& g = placeGhost(c, {kGhostChasing, 276, k.y, 0, k.step < 0 ? int8_t(-1) : int8_t(1), k.step});
         drawGhost(c.game);
         EXPECT_EQ(g.y, k.wantY) << k.y;
         EXPECT_EQ(g.step, k.wantStep) << k.y;
@@ -134,7 +135,7 @@ TEST(GhostDrawing, WrapsThroughTheTunnelAndResetsAFullStep) {
 
 TEST(GhostDrawing, DrawingTwiceInOnePassChangesNothingMore) {
     Canvas c;
-    GhostSlot& g = placeGhost(c, {1, 264, 180, 1, 0, 1});
+    GhostSlot& g = placeGhost(c, {kGhostFrightened, 264, 180, 1, 0, 1});
     drawGhost(c.game);
     const Expected once(c.fb());
     const GhostSlot before = g;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/ghost_drawing.h"
+#include "game/ghost_states.h"
 #include "game/play_fixture.h"
 
 namespace zm::testing {
@@ -40,7 +41,7 @@ protected:
         startLevel();
         for (uint8_t g = 2; g <= 4; ++g) {
             s.ghosts[g].step = 1;
-            s.ghosts[g].state = 10;
+            s.ghosts[g].state = kGhostInHouse;
         }
         GhostSlot& g = s.ghosts[1];
         g.x = x;
@@ -79,36 +80,36 @@ struct Sighting {
 TEST_F(GhostsTest, FirstLevelGhostsLeaveInOrderAndScatter) {
     startLevel();
     std::vector<Sighting> path = {
-        {2, 1, 324, 189, 0, 1, 10},
-        {3, 1, 324, 192, 0, 1, 20},
-        {7, 1, 324, 204, 0, -1, 20},
-        {15, 1, 324, 180, -1, 0, 20},
-        {46, 1, 200, 180, -1, 0, 20},
-        {47, 1, 196, 180, -1, 0, 0},
+        {2, 1, 324, 189, 0, 1, kGhostInHouse},
+        {3, 1, 324, 192, 0, 1, kGhostLeaving},
+        {7, 1, 324, 204, 0, -1, kGhostLeaving},
+        {15, 1, 324, 180, -1, 0, kGhostLeaving},
+        {46, 1, 200, 180, -1, 0, kGhostLeaving},
+        {47, 1, 196, 180, -1, 0, kGhostChasing},
         // Ghost 1 hunts player 2 below: down from the door cell, then the scatter's up-left.
-        {51, 1, 180, 180, 0, 1, 6},
-        {59, 1, 180, 204, -1, 0, 6},
-        {71, 1, 132, 204, 0, 1, 6},
-        {87, 1, 132, 252, -1, 0, 6},
-        {99, 1, 84, 252, 0, -1, 6},
-        {71, 2, 292, 177, 0, 1, 10},
-        {72, 2, 292, 180, 0, 1, 20},
-        {76, 2, 292, 192, 0, -1, 20},
-        {80, 2, 292, 180, -1, 0, 20},
-        {104, 2, 196, 180, -1, 0, 0},
+        {51, 1, 180, 180, 0, 1, kGhostScattering},
+        {59, 1, 180, 204, -1, 0, kGhostScattering},
+        {71, 1, 132, 204, 0, 1, kGhostScattering},
+        {87, 1, 132, 252, -1, 0, kGhostScattering},
+        {99, 1, 84, 252, 0, -1, kGhostScattering},
+        {71, 2, 292, 177, 0, 1, kGhostInHouse},
+        {72, 2, 292, 180, 0, 1, kGhostLeaving},
+        {76, 2, 292, 192, 0, -1, kGhostLeaving},
+        {80, 2, 292, 180, -1, 0, kGhostLeaving},
+        {104, 2, 196, 180, -1, 0, kGhostChasing},
         // Ghost 2 hunts player 1 above: up from the door cell.
-        {108, 2, 180, 180, 0, -1, 6},
-        {140, 3, 260, 177, 0, 1, 10},
-        {141, 3, 260, 180, 0, 1, 20},
-        {145, 3, 260, 192, 0, -1, 20},
-        {149, 3, 260, 180, -1, 0, 20},
-        {165, 3, 196, 180, -1, 0, 0},
-        {169, 3, 180, 180, 0, 1, 6},
-        {210, 4, 228, 156, 0, 1, 10},
-        {214, 4, 228, 168, 0, 1, 20},
-        {218, 4, 228, 180, -1, 0, 20},
-        {226, 4, 196, 180, -1, 0, 0},
-        {230, 4, 180, 180, 0, -1, 6},
+        {108, 2, 180, 180, 0, -1, kGhostScattering},
+        {140, 3, 260, 177, 0, 1, kGhostInHouse},
+        {141, 3, 260, 180, 0, 1, kGhostLeaving},
+        {145, 3, 260, 192, 0, -1, kGhostLeaving},
+        {149, 3, 260, 180, -1, 0, kGhostLeaving},
+        {165, 3, 196, 180, -1, 0, kGhostChasing},
+        {169, 3, 180, 180, 0, 1, kGhostScattering},
+        {210, 4, 228, 156, 0, 1, kGhostInHouse},
+        {214, 4, 228, 168, 0, 1, kGhostLeaving},
+        {218, 4, 228, 180, -1, 0, kGhostLeaving},
+        {226, 4, 196, 180, -1, 0, kGhostChasing},
+        {230, 4, 180, 180, 0, -1, kGhostScattering},
     };
     std::stable_sort(path.begin(), path.end(), [](const Sighting& a, const Sighting& b) { return a.tick < b.tick; });
     size_t next = 0;
@@ -132,10 +133,10 @@ TEST_F(GhostsTest, FirstLevelGhostsLeaveInOrderAndScatter) {
         // Scattering lasts while the count is not above 256; the next decision of each ghost,
         // within four passes, turns it to the chase.
         if (tick == 256) {
-            for (int g = 1; g <= 4; ++g) EXPECT_EQ(s.ghosts[g].state, 6) << "ghost " << g;
+            for (int g = 1; g <= 4; ++g) EXPECT_EQ(s.ghosts[g].state, kGhostScattering) << "ghost " << g;
         }
         if (tick == 260) {
-            for (int g = 1; g <= 4; ++g) EXPECT_EQ(s.ghosts[g].state, 0) << "ghost " << g;
+            for (int g = 1; g <= 4; ++g) EXPECT_EQ(s.ghosts[g].state, kGhostChasing) << "ghost " << g;
         }
         if (tick == 300) {
             // All four chase by now, so each one turns back, or stops if it stands on a centre,
@@ -144,7 +145,7 @@ TEST_F(GhostsTest, FirstLevelGhostsLeaveInOrderAndScatter) {
                 const GhostSlot& was = beforeTurn[g];
                 const GhostSlot& now = s.ghosts[g];
                 SCOPED_TRACE(::testing::Message() << "ghost " << g);
-                ASSERT_EQ(was.state, 0);
+                ASSERT_EQ(was.state, kGhostChasing);
                 if (was.y == 180 && was.x >= 181 && was.x <= 372) {
                     EXPECT_EQ(now.dx, was.dx);
                     EXPECT_EQ(now.dy, was.dy);
@@ -163,7 +164,7 @@ TEST_F(GhostsTest, FirstLevelGhostsLeaveInOrderAndScatter) {
 // A ghost in the tunnel column moves a pixel a step near both mouths, wraps by 328 and comes
 // out again on a cell centre.
 TEST_F(GhostsTest, TunnelWrapAndSlowZones) {
-    soloScene(276, 60, 0, -1, 0);
+    soloScene(276, 60, 0, -1, kGhostChasing);
     s.players[1].x = 276;
     s.players[1].y = 96;  // below the ghost: the chase wants down, but a ghost never turns back
     s.players[2].lives = 0;
@@ -189,7 +190,7 @@ TEST_F(GhostsTest, TunnelWrapAndSlowZones) {
 }
 
 TEST_F(GhostsTest, TunnelDownwardPassesTheSamePlacesBackward) {
-    soloScene(276, 300, 0, 1, 0);
+    soloScene(276, 300, 0, 1, kGhostChasing);
     s.players[1].x = 276;
     s.players[1].y = 24;
     s.players[2].lives = 0;
@@ -226,7 +227,7 @@ TEST_F(GhostsTest, GhostHuntsItsOwnPlayerOrTheOtherWhenThatOneIsOut) {
         s.tickCounter = 300;
         for (uint8_t g = 1; g <= 4; ++g) s.ghosts[g].step = 1;
         GhostSlot& g = s.ghosts[c.ghost];
-        g = GhostSlot{.x = 84, .y = 156, .dy = -1, .state = 0};
+        g = GhostSlot{.x = 84, .y = 156, .dy = -1, .state = kGhostChasing};
         place(1, 5, 1);
         place(2, 1, 12);
         s.players[1].lives = static_cast<int8_t>(c.livesOfPlayer1);
@@ -243,7 +244,7 @@ TEST_F(GhostsTest, GhostHuntsItsOwnPlayerOrTheOtherWhenThatOneIsOut) {
 // Column 5 at row 19 has walls on both sides. The player right behind the ghost: wanting back,
 // it finds no side way (a second draw picks the side to try) and goes on.
 TEST_F(GhostsTest, ChasingGhostWithItsPlayerBehindKeepsGoing) {
-    soloScene(84, 240, 0, -1, 0);
+    soloScene(84, 240, 0, -1, kGhostChasing);
     s.tickCounter = 301;
     place(2, 5, 25);
     const uint32_t seed = s.randSeed;
@@ -255,7 +256,7 @@ TEST_F(GhostsTest, ChasingGhostWithItsPlayerBehindKeepsGoing) {
 
 // Ghost 1 on cell (4, 5) of the long corridor of row 5, moving left.
 TEST_F(GhostsTest, GhostOnItsPlayerStopsAndStartsAgainFromStandstill) {
-    soloScene(68, 72, -1, 0, 0);
+    soloScene(68, 72, -1, 0, kGhostChasing);
     s.tickCounter = 301;
     place(2, 4, 5);
     steerGhosts(game);
@@ -269,7 +270,7 @@ TEST_F(GhostsTest, GhostOnItsPlayerStopsAndStartsAgainFromStandstill) {
 }
 
 TEST_F(GhostsTest, FrightenedGhostRestsOnOddTicks) {
-    soloScene(84, 156, 0, -1, 1);
+    soloScene(84, 156, 0, -1, kGhostFrightened);
     s.frightEndTick = 1000;
     s.flashStartTick = 900;
     place(2, 1, 12);
@@ -287,27 +288,27 @@ TEST_F(GhostsTest, FrightenedGhostRestsOnOddTicks) {
 }
 
 TEST_F(GhostsTest, FrightTurnsToFlashingAndEnds) {
-    soloScene(84, 156, 0, -1, 1);
+    soloScene(84, 156, 0, -1, kGhostFrightened);
     place(2, 1, 12);
     s.flashStartTick = 400;
     s.frightEndTick = 500;
     s.tickCounter = 400;
     steerGhosts(game);
-    EXPECT_EQ(s.ghosts[1].state, 1);  // not yet: flashing starts after the tick
+    EXPECT_EQ(s.ghosts[1].state, kGhostFrightened);  // not yet: flashing starts after the tick
     s.tickCounter = 402;
     steerGhosts(game);
-    EXPECT_EQ(s.ghosts[1].state, 2);
+    EXPECT_EQ(s.ghosts[1].state, kGhostFlashing);
     s.tickCounter = 501;
     s.ghosts[1].step = 0;
     steerGhosts(game);
-    EXPECT_EQ(s.ghosts[1].state, 0);
+    EXPECT_EQ(s.ghosts[1].state, kGhostChasing);
 }
 
 // Eyes at (180, 168) heading home: down to the door cell, right through the door cells the
 // grid holds as walls, a leaving ghost at x = 244 that still goes right, back left from 260
 // and a chasing ghost again at the door.
 TEST_F(GhostsTest, EyesGoHomeThroughTheDoorAndComeOutAgain) {
-    soloScene(180, 168, 0, 1, 3);
+    soloScene(180, 168, 0, 1, kGhostEyes);
     s.tickCounter = 301;
     struct Stop {
         int x, y, state, dx;
@@ -319,8 +320,10 @@ TEST_F(GhostsTest, EyesGoHomeThroughTheDoorAndComeOutAgain) {
         if (g.step == 0) stops.push_back({g.x, g.y, g.state, g.dx});
     }
     const std::vector<std::vector<int>> expected = {
-        {180, 180, 13, 1},  {196, 180, 13, 1},  {212, 180, 13, 1},  {228, 180, 13, 1},  {244, 180, 20, 1},
-        {260, 180, 20, -1}, {244, 180, 20, -1}, {228, 180, 20, -1}, {212, 180, 20, -1}, {196, 180, 0, -1},
+        {180, 180, kGhostEyesEntering, 1}, {196, 180, kGhostEyesEntering, 1}, {212, 180, kGhostEyesEntering, 1},
+        {228, 180, kGhostEyesEntering, 1}, {244, 180, kGhostLeaving, 1},      {260, 180, kGhostLeaving, -1},
+        {244, 180, kGhostLeaving, -1},     {228, 180, kGhostLeaving, -1},     {212, 180, kGhostLeaving, -1},
+        {196, 180, kGhostChasing, -1},
     };
     ASSERT_EQ(stops.size(), expected.size());
     for (size_t i = 0; i < stops.size(); ++i) {
@@ -340,20 +343,20 @@ TEST_F(GhostsTest, ReversalExceptions) {
         int wantDx, wantDy;
     };
     const Case cases[] = {
-        {0, 100, 204, 1, 0, 2, -1, 0},    // between two cells: back the way it came
-        {1, 84, 150, 0, -1, -2, 0, 1},    // frightened ghosts turn too
-        {2, 84, 156, -1, 0, 0, 0, 0},     // on a cell centre: stops there
-        {3, 100, 204, 1, 0, 2, 1, 0},     // eyes never turn
-        {6, 100, 204, 1, 0, 2, 1, 0},     // neither do scattering ghosts
-        {10, 324, 183, 0, 1, 1, 0, 1},    // nor ghosts in the house
-        {20, 260, 180, -1, 0, 1, -1, 0},  // nor leaving ones
-        {13, 212, 180, 1, 0, 1, 1, 0},    // nor eyes going in
-        {0, 192, 180, -1, 0, -1, -1, 0},  // just out of the door
-        {0, 372, 180, 1, 0, 1, 1, 0},     // the ring cell (23, 14) keeps its way
-        {0, 181, 180, -1, 0, -1, -1, 0},
-        {0, 180, 180, -1, 0, 0, 0, 0},  // the corridor cell in front of the door is not spared
-        {0, 376, 180, 1, 0, 1, -1, 0},
-        {0, 300, 168, 1, 0, 1, -1, 0},
+        {kGhostChasing, 100, 204, 1, 0, 2, -1, 0},      // between two cells: back the way it came
+        {kGhostFrightened, 84, 150, 0, -1, -2, 0, 1},   // frightened ghosts turn too
+        {kGhostFlashing, 84, 156, -1, 0, 0, 0, 0},      // on a cell centre: stops there
+        {kGhostEyes, 100, 204, 1, 0, 2, 1, 0},          // eyes never turn
+        {kGhostScattering, 100, 204, 1, 0, 2, 1, 0},    // neither do scattering ghosts
+        {kGhostInHouse, 324, 183, 0, 1, 1, 0, 1},       // nor ghosts in the house
+        {kGhostLeaving, 260, 180, -1, 0, 1, -1, 0},     // nor leaving ones
+        {kGhostEyesEntering, 212, 180, 1, 0, 1, 1, 0},  // nor eyes going in
+        {kGhostChasing, 192, 180, -1, 0, -1, -1, 0},    // just out of the door
+        {kGhostChasing, 372, 180, 1, 0, 1, 1, 0},       // the ring cell (23, 14) keeps its way
+        {kGhostChasing, 181, 180, -1, 0, -1, -1, 0},
+        {kGhostChasing, 180, 180, -1, 0, 0, 0, 0},  // the corridor cell in front of the door is not spared
+        {kGhostChasing, 376, 180, 1, 0, 1, -1, 0},
+        {kGhostChasing, 300, 168, 1, 0, 1, -1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "state " << int(c.state) << " at " << c.x << "," << c.y);
@@ -375,8 +378,8 @@ TEST_F(GhostsTest, ReversalExceptions) {
 
 TEST_F(GhostsTest, PowerPillFrightensReversesAndRestartsTheCount) {
     startLevel();
-    const uint8_t before[5] = {0, 0, 6, 22, 3};
-    const uint8_t after[5] = {0, 1, 1, 21, 3};
+    const uint8_t before[5] = {0, kGhostChasing, kGhostScattering, kGhostLeavingFlashing, kGhostEyes};
+    const uint8_t after[5] = {0, kGhostFrightened, kGhostFrightened, kGhostLeavingFrightened, kGhostEyes};
     for (int g = 1; g <= 4; ++g) {
         s.ghosts[g].state = before[g];
         s.ghosts[g].x = 100;
@@ -385,7 +388,7 @@ TEST_F(GhostsTest, PowerPillFrightensReversesAndRestartsTheCount) {
         s.ghosts[g].dy = 0;
         s.ghosts[g].step = 2;
     }
-    s.ghosts[4].state = 13;  // eyes inside stay eyes too
+    s.ghosts[4].state = kGhostEyesEntering;  // eyes inside stay eyes too
     s.ghostPointsFactor = 8;
     s.tickCounter = 100;
     s.gameSpeed = 10;
@@ -395,7 +398,7 @@ TEST_F(GhostsTest, PowerPillFrightensReversesAndRestartsTheCount) {
     startFright(game);
 
     for (int g = 1; g <= 3; ++g) EXPECT_EQ(s.ghosts[g].state, after[g]) << "ghost " << g;
-    EXPECT_EQ(s.ghosts[4].state, 13);
+    EXPECT_EQ(s.ghosts[4].state, kGhostEyesEntering);
     // Maze ghosts run back; the leaving ghost and the eyes keep their way.
     EXPECT_EQ(s.ghosts[1].dx, -1);
     EXPECT_EQ(s.ghosts[2].dx, -1);
@@ -413,13 +416,13 @@ TEST_F(GhostsTest, PowerPillFrightensReversesAndRestartsTheCount) {
     EXPECT_EQ(platform.now, 11 * (10 / 2 + 7));
 
     // A second pill while flashing: frightened again, timers from the new count, turned again.
-    s.ghosts[1].state = 2;
+    s.ghosts[1].state = kGhostFlashing;
     s.tickCounter = 450;
     s.soundOn = false;
     platform.speaker.clear();
     platform.now = 0;
     startFright(game);
-    EXPECT_EQ(s.ghosts[1].state, 1);
+    EXPECT_EQ(s.ghosts[1].state, kGhostFrightened);
     EXPECT_EQ(s.ghosts[1].dx, 1);
     EXPECT_EQ(s.flashStartTick, 450 + 320);
     EXPECT_EQ(s.frightEndTick, 450 + 320 + 95);
@@ -438,7 +441,7 @@ TEST_F(GhostsTest, MoveErasesWithTheRightBlockAndRedrawsTheDotBehind) {
     const Case cases[] = {{104, 1, 0, 1, true}, {100, 1, 0, 2, false}, {100, 0, 1, 1, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "x " << c.x << " step " << c.step);
-        soloScene(c.x, 60, c.dx, c.dy, 0);
+        soloScene(c.x, 60, c.dx, c.dy, kGhostChasing);
         s.ghosts[1].step = static_cast<int8_t>(c.step);
         for (int x = c.x - 20; x <= c.x + 16; ++x) platform.framebuffer().pixels[60 * kScreenWidth + x] = 7;
         s.currentGhost = 1;
@@ -449,7 +452,7 @@ TEST_F(GhostsTest, MoveErasesWithTheRightBlockAndRedrawsTheDotBehind) {
 
     // Ghost 1 on row 5 moving right, three steps past the dot of cell (5, 5): its wide erase
     // covers the dot, which comes back at once.
-    soloScene(96, 72, 1, 0, 0);
+    soloScene(96, 72, 1, 0, kGhostChasing);
     s.ghosts[1].step = 3;
     ASSERT_TRUE(s.grid.isDot(5, 5));
     s.currentGhost = 1;

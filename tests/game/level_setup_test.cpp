@@ -4,6 +4,7 @@
 #include <array>
 #include <gtest/gtest.h>
 
+#include "game/ghost_states.h"
 #include "play_fixture.h"
 
 namespace zm::testing {
@@ -75,7 +76,7 @@ TEST_F(LevelSetup, PutsEverythingAtItsStartAndRestartsTheCounterLast) {
         EXPECT_EQ(ghost.dx, 0);
         EXPECT_EQ(ghost.dy, g % 2 == 1 ? 1 : -1);
         EXPECT_EQ(ghost.step, g - 1);
-        EXPECT_EQ(ghost.state, 10);
+        EXPECT_EQ(ghost.state, kGhostInHouse);
         EXPECT_EQ(ghost.pointsTimer, 220);
     }
     EXPECT_FALSE(s.bonusVisible);

@@ -6,6 +6,7 @@
 
 #include "canvas.h"
 #include "game/ghost_drawing.h"
+#include "game/ghost_states.h"
 #include "game/maze_grid.h"
 #include "gfx/labels.h"
 #include "gfx/life_icons.h"
@@ -42,7 +43,7 @@ void drawLevelStart(Game& game) {
     drawLevelNumber(game.screen, game.state.colours, s.level);
     for (uint8_t p = 1; p <= 2; ++p) {
         s.currentPlayer = p;
-        s.player().x = playerStartX;
+        s.player().x = kPlayerStartX;
         s.player().y = playerStartY(p);
         game.screen.setColour(s.player().colour);
         drawPlayerPicture(game.screen, PlayerPicture::playerClosed, s.player().x, s.player().y, s.player().colour);
@@ -54,7 +55,7 @@ void drawLevelStart(Game& game) {
         ghost.y = static_cast<int16_t>(177 + 3 * g);
         ghost.dy = g % 2 ? 1 : -1;
         ghost.step = static_cast<int8_t>(g - 1);
-        ghost.state = 10;
+        ghost.state = kGhostInHouse;
         drawGhost(game);
     }
     game.screen.eraseBlock32(268, 288);
@@ -71,10 +72,10 @@ void drawSomePlay(Game& game) {
     drawGhostPoints(game.screen, game.state.colours, 16, 148, 72);
     game.screen.eraseBlock24(84, 156);
     s.currentGhost = 1;
-    s.ghost() = GhostSlot{.x = 84, .y = 156, .dx = 0, .dy = -1, .step = -2, .state = 1};
+    s.ghost() = GhostSlot{.x = 84, .y = 156, .dx = 0, .dy = -1, .step = -2, .state = kGhostFrightened};
     drawGhost(game);
     game.screen.eraseBlock24(372, 72);
-    s.ghost() = GhostSlot{.x = 372, .y = 72, .dx = 1, .dy = 0, .step = 0, .state = 3};
+    s.ghost() = GhostSlot{.x = 372, .y = 72, .dx = 1, .dy = 0, .step = 0, .state = kGhostEyes};
     drawGhost(game);
     drawBonusItem(game.screen, game.state.colours, 1);
     game.screen.eraseBlock32(556, 24);

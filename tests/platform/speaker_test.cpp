@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kRate = kSpeakerSampleRate;
 
-SpeakerOptions plainWave(int volume = 50) { return {kRate, volume, false}; }
+SpeakerOptions plainWave(int volume = 50) { return {volume, false}; }
 
 std::vector<float> render(SpeakerSynth& synth, size_t frames) {
     std::vector<float> out(frames);
@@ -88,7 +88,7 @@ TEST(SpeakerSynth, SoundsAtTheTimersPitchNotTheRequestedOne) {
 
 TEST(SpeakerSynth, TheSpeakerFilterKeepsThePitch) {
     for (int hz : {25, 277, 415, 831, 1760}) {
-        SpeakerSynth synth({kRate, 50, true});
+        SpeakerSynth synth({50, true});
         synth.setDivisor(toneDivisor(hz));
         auto s = render(synth, 2 * kRate);
         s.erase(s.begin(), s.begin() + kRate / 10);  // let the filter settle
@@ -185,7 +185,7 @@ TEST(SpeakerSynth, StopGivesSilence) {
         EXPECT_EQ(peak(s, 1), 0.0f);  // after the edge's last sample, nothing
     }
     {
-        SpeakerSynth synth({kRate, 100, true});
+        SpeakerSynth synth({100, true});
         synth.setDivisor(toneDivisor(25));
         render(synth, 1234);
         synth.stop();
@@ -208,7 +208,7 @@ TEST(SpeakerSynth, ToneAboveHearingIsSilentNotAStuckLevel) {
 TEST(SpeakerSynth, LevelStaysWellBelowFullScaleAndFollowsTheVolume) {
     for (bool filter : {false, true}) {
         for (int hz : {25, 35, 415, 1760, 5000}) {
-            SpeakerSynth loud({kRate, 100, filter}), half({kRate, 50, filter}), mute({kRate, 0, filter});
+            SpeakerSynth loud({100, filter}), half({50, filter}), mute({0, filter});
             for (SpeakerSynth* s : {&loud, &half, &mute}) {
                 s->setDivisor(toneDivisor(hz));
                 s->ringBell();  // the bell over the tone is the loudest the speaker gets

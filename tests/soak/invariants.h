@@ -7,6 +7,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/ghost_states.h"
 
 namespace zm::soak {
 
@@ -104,7 +105,7 @@ inline std::string checkAnyTime(const Game& game) {
         const GhostSlot& gh = s.ghosts[g];
         std::string name = "ghost " + std::to_string(g) + " in state " + std::to_string(gh.state);
         if (!isGhostState(gh.state)) return name + ": no such state";
-        Walker who = gh.state >= 10 ? Walker::houseGhost : Walker::mazeGhost;
+        Walker who = gh.state >= kGhostInHouse ? Walker::houseGhost : Walker::mazeGhost;
         if (std::string e = checkPlace(s, who, gh.x, gh.y, name); !e.empty()) return e;
         if (!inTunnelSlowZone(gh)) {
             if (std::string e = checkStep(gh.x, gh.y, gh.dx, gh.dy, gh.step, 3, name); !e.empty()) return e;
@@ -118,7 +119,7 @@ inline std::string checkAnyTime(const Game& game) {
     if (s.bonusTimer > 450 && s.bonusTimer != 252 && s.bonusTimer != 500) {
         return "bonusTimer " + std::to_string(s.bonusTimer);
     }
-    if (s.tickCounter < 0 || s.tickCounter > counterWrapAbove) return "tickCounter " + std::to_string(s.tickCounter);
+    if (s.tickCounter < 0 || s.tickCounter > kCounterWrapAbove) return "tickCounter " + std::to_string(s.tickCounter);
     return {};
 }
 

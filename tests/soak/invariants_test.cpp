@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ghost_states.h"
 #include "game/level_setup.h"
 #include "game/maze_grid.h"
 #include "game/players.h"
@@ -95,7 +96,7 @@ TEST_F(LevelStart, EveryFaultIsCaught) {
          },
          "bad direction"},
         {"a ghost state that does not exist", [](GameState& g) { g.ghosts[3].state = 4; }, "no such state"},
-        {"a maze ghost in the house", [](GameState& g) { g.ghosts[1].state = 0; }, "may not be on"},
+        {"a maze ghost in the house", [](GameState& g) { g.ghosts[1].state = kGhostChasing; }, "may not be on"},
         {"a house ghost in the maze",
          [](GameState& g) {
              g.ghosts[2].x = 4 + 16;

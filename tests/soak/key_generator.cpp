@@ -4,6 +4,8 @@
 #include <array>
 #include <deque>
 
+#include "game/ghost_states.h"
+
 namespace zm::soak {
 
 namespace {
@@ -19,8 +21,8 @@ bool walkable(const GameState& s, int col, int row) {
     return col >= 0 && col < kGridColumns && row >= 0 && row <= 28 && !s.grid.isWall(col, row) && !inHouse(col, row);
 }
 
-bool dangerous(uint8_t state) { return state == 0 || state == 6; }
-bool edible(uint8_t state) { return state == 1 || state == 2; }
+bool dangerous(uint8_t state) { return state == kGhostChasing || state == kGhostScattering; }
+bool edible(uint8_t state) { return state == kGhostFrightened || state == kGhostFlashing; }
 
 struct Cell {
     int col;

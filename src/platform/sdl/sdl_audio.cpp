@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 
-#include "platform/speaker.h"
-
 namespace zm {
 
 namespace {
@@ -50,23 +48,22 @@ struct SdlAudio::Impl {
     }
 };
 
-SdlAudio::SdlAudio() : impl_(new Impl) {}
+SdlAudio::SdlAudio() : impl_(std::make_unique<Impl>()) {}
 
 SdlAudio::~SdlAudio() {
     if (impl_->opened) {
         impl_->stop();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    delete impl_;
 }
 
-bool SdlAudio::open(const AudioOptions& options, std::string& error) {
+bool SdlAudio::open(const SpeakerOptions& options, std::string& error) {
     if (impl_->device != 0) return true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return false;
     }
-    impl_->synth = SpeakerSynth({kSpeakerSampleRate, options.volume, options.speakerFilter});
+    impl_->synth = SpeakerSynth(options);
 
     SDL_AudioSpec& want = impl_->wanted;
     want.freq = kSpeakerSampleRate;
@@ -74,7 +71,7 @@ bool SdlAudio::open(const AudioOptions& options, std::string& error) {
     want.channels = 1;
     want.samples = kBufferFrames;
     want.callback = &Impl::fill;
-    want.userdata = impl_;
+    want.userdata = impl_.get();
     if (!impl_->start()) {
         error = std::string("no audio device: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

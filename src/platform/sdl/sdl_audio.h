@@ -1,7 +1,10 @@
 #pragma once
 // The speaker on an SDL audio device: tone requests from the game thread, synthesis in the
 // device's callback. Without a device the game plays on silently.
+#include <memory>
 #include <string>
+
+#include "platform/speaker.h"
 
 namespace zm {
 
@@ -14,11 +17,6 @@ struct AudioFormat {
     int bufferFrames = 0;
 };
 
-struct AudioOptions {
-    int volume = 50;            // 0..100
-    bool speakerFilter = true;  // high-pass near 120 Hz and low-pass near 4 kHz
-};
-
 class SdlAudio {
 public:
     SdlAudio();
@@ -28,7 +26,7 @@ public:
 
     // Returns false with a message when no audio device could be opened; the calls below
     // then do nothing.
-    bool open(const AudioOptions& options, std::string& error);
+    bool open(const SpeakerOptions& options, std::string& error);
     void sound(int hz);
     void noSound();
     // A short beep for the text screen's bell character.
@@ -42,7 +40,7 @@ public:
 
 private:
     struct Impl;
-    Impl* impl_ = nullptr;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace zm

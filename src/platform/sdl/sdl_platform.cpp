@@ -96,7 +96,7 @@ public:
         timing_.picture(presenter_->pictureKind());
         SDL_StartTextInput();
         std::string audioError;
-        if (!audio_->open({options_.volume, options_.speakerFilter}, audioError)) {
+        if (!audio_->open(options_.speaker, audioError)) {
             std::fprintf(stderr, "zorblemunk: playing without sound: %s\n", audioError.c_str());
         }
         timing_.audio(audio_->format());

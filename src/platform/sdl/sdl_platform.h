@@ -11,6 +11,7 @@
 #include "platform/script/dump_writer.h"
 #include "platform/script/recorder.h"
 #include "platform/script/script_feed.h"
+#include "platform/speaker.h"
 
 namespace zm {
 
@@ -20,10 +21,9 @@ struct SdlOptions {
     bool squarePixels = false;    // show the raw 640 x 350 instead of the 4:3 monitor shape
     bool integerScaling = false;  // scale by whole multiples only
     Scaler scaler = Scaler::sharp;
-    bool crt = false;           // scanlines and a soft glow
-    int volume = 50;            // 0..100
-    bool speakerFilter = true;  // the small-speaker-in-a-case filter
-    KeyBindings keys;           // the players' steering keys in play
+    bool crt = false;  // scanlines and a soft glow
+    SpeakerOptions speaker;
+    KeyBindings keys;  // the players' steering keys in play
 };
 
 // A window run that plays a recording back, takes dumps at their times, or is recorded.
