@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/net/guest_program.h"
 #include "platform/net/guest_session.h"
 #include "platform/net/host_session.h"
+#include "platform/private_copy_files.h"
 #include "platform/sdl/png_writer.h"
 #include "platform/sdl/sdl_platform.h"
 #include "shell/guest_keys.h"
@@ -138,12 +140,23 @@ int runWindow(Options options) {
         }
         scripting.online = host.get();
     }
+    // A replay plays its table screens on a private copy of the player's table.
+    std::optional<zm::PrivateCopyFiles> replayFiles;
+    if (!options.replay.empty()) {
+        replayFiles.emplace();
+        if (!replayFiles->ok()) {
+            std::fprintf(stderr, "zorblemunk: cannot make a private folder for the replay's high-score table: %s\n",
+                         std::strerror(replayFiles->error()));
+            return replayFiles->error();
+        }
+    }
     std::string error;
     std::unique_ptr<zm::Platform> platform = zm::makeSdlPlatform(options.window, std::move(scripting), error);
     if (!platform) {
         std::fprintf(stderr, "zorblemunk: cannot open the game window: %s\n", error.c_str());
         return kNoDisplayStatus;
     }
+    if (replayFiles) platform->setFileService(&*replayFiles);
     return play(*platform, [&game](zm::Game& g) { game = &g; });
 }
 

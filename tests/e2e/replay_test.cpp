@@ -136,6 +136,65 @@ TEST_F(ReplayTest, ClosingTheWindowEndsTheRecordingAndItsReplayQuitsThere) {
     EXPECT_EQ(replayed.err, "");
 }
 
+// A script written by hand has its keys at times where the game waits for a key and its clock
+// stands still: the headless run jumps there, and the window waits out the time, to the same end.
+TEST_F(ReplayTest, AHandWrittenScriptRunsInTheWindowToTheEndItHasHeadless) {
+    const std::string script = "0 keys c\n10 text prompt.txt\n10 keys <space>\n3000 keys q\n";
+    RunFolder headless;
+    RunResult run = runScript(headless, script);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    RunFolder window;
+    writeFile(window.path() / "run.script", script);
+    Child& game = startGame(window, {"--replay", "run.script"}, false);
+    std::optional<int> status = game.wait(40s);
+    ASSERT_TRUE(status.has_value()) << "the replay in the window hung";
+    EXPECT_EQ(*status, 0) << readFile(window.path() / "game.log");
+    EXPECT_EQ(readFile(window.path() / "prompt.txt"), readFile(headless.path() / "prompt.txt"));
+}
+
+// A replay plays the table screen on a copy of the player's table: the names typed in it show
+// there and go into the copy, never into the player's own file (wherever the window keeps it).
+TEST_F(ReplayTest, AReplayNeverChangesThePlayersTable) {
+    // Sound off, a game at full speed once play begins; nobody scores, so both players type a
+    // name when the game is over. The clock readings make the window's speed the headless one.
+    std::string game = "0 clock 12:00:00.00\n0 clock 12:00:00.00\n0 keys y\n1 keys c\n10 keys <space>\n";
+    for (int at = 3100; at < 3600; at += 100) game += std::to_string(at) + " keys +++++++++++\n";
+    RunFolder probe;
+    RunResult untilTable = runScript(probe, game);
+    ASSERT_EQ(untilTable.status, 3) << untilTable.err;
+    const size_t at = untilTable.err.find("(at ");
+    ASSERT_NE(at, std::string::npos) << untilTable.err;
+    const std::string tableMs = std::to_string(std::stoll(untilTable.err.substr(at + 4)));
+    const std::string script =
+        game + tableMs + " keys Ann<enter>Bob<enter>\n" + tableMs + " text table.txt\n" + tableMs + " keys q\n";
+
+    RunFolder headless;
+    ASSERT_EQ(runScript(headless, script).status, 0);
+    ASSERT_NE(readFile(headless.path() / "Zorblem.His").find("Ann"), std::string::npos);
+
+    RunFolder window;
+    const std::string stored(15, '\x01');
+    const fs::path dataTable = window.path() / "data/zorblemunk/Zorblem.His";
+    fs::create_directories(dataTable.parent_path());
+    for (const fs::path& table : {window.path() / "Zorblem.His", dataTable}) writeFile(table, stored);
+    writeFile(window.path() / "run.script", script);
+    std::vector<std::string> argv = {ZM_BINARY, "--replay", "run.script"};
+    game_.emplace(argv,
+                  std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
+                                           "XDG_DATA_HOME=" + (window.path() / "data").string(),
+                                           "LSAN_OPTIONS=suppressions=" + (dir_.path() / "lsan.supp").string()},
+                  window.path(), window.path() / "game.log");
+    std::optional<int> status = game_->wait(60s);
+    ASSERT_TRUE(status.has_value()) << "the replay in the window did not end";
+    EXPECT_EQ(*status, 0) << readFile(window.path() / "game.log");
+    EXPECT_EQ(readFile(window.path() / "table.txt"), readFile(headless.path() / "table.txt"));
+    for (const fs::path& table : {window.path() / "Zorblem.His", dataTable}) {
+        EXPECT_EQ(readFile(table), stored) << table;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dataTable.parent_path()), {}), 1);
+}
+
 TEST_F(ReplayTest, AKeyEndsAReplayInTheWindow) {
     RunFolder folder;
     writeFile(folder.path() / "long.txt", "0 keys yc<space>\n4000 text playing.txt\n600000 keys q\n");

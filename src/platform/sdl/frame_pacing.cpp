@@ -78,7 +78,7 @@ void FramePacer::afterPoll() {
     if (now - std::max(lastPresentNs_, lastWaitNs_) > 2 * refreshPeriodNs_) presentIfDue(now);
 }
 
-void FramePacer::waitForKey() {
+void FramePacer::waitForKey(int64_t wakeByNs) {
     int64_t now = KeyTrace::monotonicNanos();
     Shown drawn = current(now);
     drawn.cursorLit = false;
@@ -91,6 +91,10 @@ void FramePacer::waitForKey() {
     if (now - busyNs_ > kIdleAfterNs) {
         int64_t untilChange = (nextDisplayChange(now) - now) / 1000000;
         ms = static_cast<int>(std::clamp<int64_t>(untilChange, kBusyKeyWaitMs, kIdleKeyWaitMs));
+    }
+    if (wakeByNs != INT64_MAX) {
+        const int64_t untilWake = (wakeByNs - now + 999999) / 1000000;
+        ms = static_cast<int>(std::clamp<int64_t>(untilWake, 0, ms));
     }
     waitForEvent_(ms);
     lastWaitNs_ = KeyTrace::monotonicNanos();

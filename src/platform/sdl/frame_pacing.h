@@ -32,8 +32,9 @@ public:
     // After a keyboard poll: a program that draws and polls without ever waiting still shows.
     void afterPoll();
     // The game waits for a key with nothing else to do: shows what is due, then waits for a window
-    // event, briefly while the program is busy, longer once it has only polled for a while.
-    void waitForKey();
+    // event, briefly while the program is busy, longer once it has only polled for a while, but
+    // not past wakeByNs (on the monotonic clock of KeyTrace).
+    void waitForKey(int64_t wakeByNs = INT64_MAX);
 
     // Whether the text cursor is lit now (it blinks 8 frames on, 8 off at the monitor's 60 Hz).
     bool cursorLit() const;

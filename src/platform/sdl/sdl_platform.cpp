@@ -138,6 +138,7 @@ public:
             delayStartMs_ = virtualMs_;
             virtualMs_ += ms;
             polls_ = 0;
+            replayWaitEndNs_ = INT64_MAX;
             inDelay_ = true;
             runScripted(true);
         }
@@ -172,7 +173,7 @@ protected:
         pacer_.afterPoll();
     }
 
-    void waitForInput() override { pacer_.waitForKey(); }
+    void waitForInput() override { pacer_.waitForKey(followReplayInKeyWait()); }
 
     void showFatalMessage(const std::string& message) override {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK", message.c_str(),
@@ -293,6 +294,25 @@ private:
         }
     }
 
+    // While the game waits for a key its clock stands still, so a replay's next event that lies
+    // ahead would never come: the headless run jumps its clock there, and the window waits out
+    // the same time, then does the same. Returns when the wait ends (INT64_MAX: no such wait).
+    int64_t followReplayInKeyWait() {
+        const ScriptEvent* next = scripting_.replay ? scripting_.replay->peek() : nullptr;
+        if (!next || next->ms <= virtualMs_) {
+            replayWaitEndNs_ = INT64_MAX;
+            return INT64_MAX;
+        }
+        const int64_t now = KeyTrace::monotonicNanos();
+        if (replayWaitEndNs_ == INT64_MAX) replayWaitEndNs_ = now + (next->ms - virtualMs_) * 1000000;
+        if (now < replayWaitEndNs_) return replayWaitEndNs_;
+        replayWaitEndNs_ = INT64_MAX;
+        virtualMs_ = next->ms;
+        polls_ = 0;
+        runScripted(false);
+        return INT64_MAX;
+    }
+
     // During a replay a key the game would get ends it, as the game's own quit.
     bool endsReplay(bool keyForGame) {
         if (!scripting_.replay || !keyForGame) return false;
@@ -370,9 +390,10 @@ private:
     std::vector<LinkKey> onlineKeys_;
     bool quitRequested_ = false;
     SdlScripting scripting_;
-    int64_t virtualMs_ = 0;     // the program's own time: the sum of the delays it asked for
-    int64_t delayStartMs_ = 0;  // that time when the delay under way began
-    int64_t polls_ = 0;         // keyboard polls since that time last moved
+    int64_t virtualMs_ = 0;                // the program's own time: the sum of the delays it asked for
+    int64_t delayStartMs_ = 0;             // that time when the delay under way began
+    int64_t polls_ = 0;                    // keyboard polls since that time last moved
+    int64_t replayWaitEndNs_ = INT64_MAX;  // a key wait's end, when a replay's next event lies ahead
     bool inPoll_ = false;
     bool inDelay_ = false;
 };
