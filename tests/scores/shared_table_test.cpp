@@ -7,8 +7,10 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include "platform/private_copy_files.h"
 #include "score_file_fixture.h"
 #include "scores/high_score_file.h"
+#include "scores/high_score_screen.h"
 #include "scores/locked_table.h"
 
 namespace zm::testing {
@@ -243,6 +245,42 @@ TEST_F(SharedTable, ReportsNameTheFullPathAndWhatWasBeingDone) {
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove(kScoreFile);
     }
+}
+
+TEST_F(SharedTable, AReplaysSavesGoToAPrivateCopyThatSeesThePlayersTable) {
+    fs::create_directory("shared");
+    std::ofstream("shared/real.His", std::ios::binary) << bytesOf({{"a", 50}});
+    fs::create_symlink("shared/real.His", kScoreFile);
+    std::string folder;
+    {
+        PrivateCopyFiles files;
+        ASSERT_TRUE(files.ok());
+        folder = fs::path(files.copyOf(kScoreFile)).parent_path().string();
+        platform.setFileService(&files);
+        // The table screen shows the player's table; both names go into the copy, one after the other.
+        setScores(60, 40);
+        platform.typeKeys("Ann\rBob\r");
+        EXPECT_EQ(exitStatusOf([&] { showHighScores(game); }), -1);
+        EXPECT_NE(platform.text().rowBytes(5).find("Ann"), std::string::npos);
+        EXPECT_NE(platform.text().rowBytes(6).find("a "), std::string::npos);
+        std::ifstream copy(files.copyOf(kScoreFile), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copy), {}),
+                  bytesOf({{"Ann", 60}, {"a", 50}, {"Bob", 40}}));
+        platform.setFileService(nullptr);
+    }
+    EXPECT_EQ(fileBytes(), bytesOf({{"a", 50}}));
+    EXPECT_TRUE(fs::is_symlink(kScoreFile));
+    EXPECT_EQ(std::distance(fs::directory_iterator("shared"), {}), 1);
+    EXPECT_FALSE(fs::exists(folder)) << "the private folder is removed with its copies";
+
+    // Without a table of the player's, the replay's table is made in the private folder alone.
+    fs::remove(kScoreFile);
+    PrivateCopyFiles files;
+    platform.setFileService(&files);
+    save("n", 5);
+    platform.setFileService(nullptr);
+    EXPECT_FALSE(fs::exists(kScoreFile));
+    EXPECT_TRUE(fs::exists(files.copyOf(kScoreFile)));
 }
 
 }  // namespace
