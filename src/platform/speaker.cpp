@@ -11,9 +11,13 @@ namespace {
 constexpr uint32_t kLargestDivisor = 65535;
 constexpr uint32_t kZeroDivisorCount = 65536;  // what the timer makes of a divisor of 0
 
-// Peak of the plain wave at volume 100. The high-pass lets an edge through at nearly twice the
-// wave's level, so this keeps even a filtered tone with the bell over it below full scale.
-constexpr float kFullVolumeLevel = 0.25f;
+// Peak of the plain wave at volume 100. The high-pass lets an edge of a low tone through at
+// nearly twice the wave's level (1.94 times at 55 Hz), so a filtered tone at volume 100 peaks at
+// about -1 dBFS, and a mid tone about as loud in power as the plain wave.
+constexpr float kFullVolumeLevel = 0.455f;
+// Above this level (-1 dBFS) the output bends smoothly towards full scale instead of being cut
+// off: only the bell over a loud tone gets there.
+constexpr float kLimitFrom = 0.891f;
 constexpr float kBellShare = 0.5f;  // the bell's level against the speaker's
 constexpr double kBellHz = 800.0;
 constexpr double kBellSeconds = 0.1;
@@ -170,8 +174,17 @@ float SpeakerSynth::nextSample() {
     return float(lowPass_.step(highPass_.step(out)));
 }
 
+float SpeakerSynth::limited(float x) {
+    const float size = std::abs(x);
+    if (size <= kLimitFrom) return x;
+    // A knee with the slope 1 where it starts, approaching full scale but never reaching it.
+    const float room = 1.0f - kLimitFrom;
+    const float over = (size - kLimitFrom) / room;
+    return std::copysign(kLimitFrom + room * over / (1.0f + over), x);
+}
+
 void SpeakerSynth::render(float* out, size_t frames) {
-    for (size_t i = 0; i < frames; ++i) out[i] = std::clamp(nextSample(), -1.0f, 1.0f);
+    for (size_t i = 0; i < frames; ++i) out[i] = limited(nextSample());
 }
 
 }  // namespace zm

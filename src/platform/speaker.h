@@ -7,8 +7,9 @@
 // is dropped before it reaches the timer and changes nothing. Loading a new divisor changes
 // the pitch of a sounding tone without a break in the wave.
 //
-// The synthesis: a square wave with band-limited edges (so high tones do not alias), at a
-// level well below full scale, optionally through a small-speaker-in-a-case filter.
+// The synthesis: a square wave with band-limited edges (so high tones do not alias), optionally
+// through a small-speaker-in-a-case filter; at volume 100 a tone peaks at about -1 dBFS, and
+// nothing ever reaches full scale.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -72,11 +73,14 @@ public:
     void ringBell();
 
     bool sounding() const { return on_; }
+    bool ringing() const { return bell_.on; }
     uint32_t divisor() const { return divisor_; }
     // The peak level of the plain wave (before the filter).
     float amplitude() const { return amplitude_; }
 
     void render(float* out, size_t frames);
+    // A sample as it leaves: unchanged up to -1 dBFS, bent smoothly below full scale above.
+    static float limited(float x);
 
 private:
     // A square wave of one voice; its edges are handed to the step accumulator.

@@ -205,22 +205,71 @@ TEST(SpeakerSynth, ToneAboveHearingIsSilentNotAStuckLevel) {
     EXPECT_NEAR(measuredHz(render(synth, kRate)), divisorFrequency(2711), 0.01);
 }
 
-TEST(SpeakerSynth, LevelStaysWellBelowFullScaleAndFollowsTheVolume) {
-    for (bool filter : {false, true}) {
-        for (int hz : {25, 35, 415, 1760, 5000}) {
-            SpeakerSynth loud({100, filter}), half({50, filter}), mute({0, filter});
-            for (SpeakerSynth* s : {&loud, &half, &mute}) {
-                s->setDivisor(toneDivisor(hz));
-                s->ringBell();  // the bell over the tone is the loudest the speaker gets
-            }
-            float p100 = peak(render(loud, kRate / 2));
-            float p50 = peak(render(half, kRate / 2));
-            EXPECT_LT(p100, 0.8f) << hz << " Hz, filter " << filter;
-            EXPECT_GT(p100, 0.1f) << hz << " Hz, filter " << filter;
-            EXPECT_NEAR(p50, p100 / 2.0f, 1e-4f) << hz << " Hz, filter " << filter;
-            EXPECT_EQ(peak(render(mute, kRate / 2)), 0.0f);
+double dbfs(double level) { return 20.0 * std::log10(level); }
+
+double rms(const std::vector<float>& s, size_t from = 0) {
+    double sum = 0;
+    for (size_t i = from; i < s.size(); ++i) sum += double(s[i]) * s[i];
+    return std::sqrt(sum / double(s.size() - from));
+}
+
+// Volume 100 through the speaker filter: the loudest tone (a low one, whose edges the high-pass
+// lets through at nearly twice the wave) peaks at about -1 dBFS, none above; the volume scales
+// the level, and the plain wave is about as loud in power as the filtered one.
+TEST(SpeakerSynth, AtVolumeHundredTheLoudestTonePeaksNearMinusOneDbfs) {
+    float loudest = 0;
+    for (int hz : {25, 55, 110, 220, 440, 880, 1760, 3520}) {
+        SCOPED_TRACE(testing::Message() << hz << " Hz");
+        SpeakerSynth loud({100, true}), half({50, true}), plain({100, false});
+        for (SpeakerSynth* s : {&loud, &half, &plain}) s->setDivisor(toneDivisor(hz));
+        std::vector<float> l = render(loud, kRate / 2), h = render(half, kRate / 2), p = render(plain, kRate / 2);
+        EXPECT_LE(dbfs(peak(l)), -1.0);
+        EXPECT_NEAR(peak(h), peak(l) / 2.0f, 1e-4f);
+        if (hz >= 220 && hz <= 1760) {
+            EXPECT_NEAR(dbfs(rms(p, kRate / 10)), dbfs(rms(l, kRate / 10)), 1.5);
+        }
+        loudest = std::max(loudest, peak(l));
+    }
+    EXPECT_GT(dbfs(loudest), -1.5);
+}
+
+// The default is about as loud as ordinary desktop audio: a mid tone's power near -14 dBFS.
+TEST(SpeakerSynth, TheDefaultVolumeIsDesktopLoud) {
+    SpeakerSynth synth({SpeakerOptions{}.volume, true});
+    synth.setDivisor(toneDivisor(440));
+    EXPECT_NEAR(dbfs(rms(render(synth, kRate / 2), kRate / 10)), -14.0, 3.0);
+}
+
+// The loudest the speaker gets, a low tone at volume 100 with the bell over it, starting and
+// stopping: nothing reaches full scale, the level bends smoothly instead of being cut off, and
+// no sample jumps further than the wave's own band-limited edges do.
+TEST(SpeakerSynth, NothingClipsOrClicksAtAnyVolume) {
+    for (int volume : {10, 50, 100}) {
+        for (bool filter : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "volume " << volume << " filter " << filter);
+            SpeakerSynth synth({volume, filter});
+            std::vector<float> all;
+            auto play = [&](size_t frames) {
+                std::vector<float> s = render(synth, frames);
+                all.insert(all.end(), s.begin(), s.end());
+            };
+            synth.setDivisor(toneDivisor(55));
+            play(kRate / 10);
+            synth.ringBell();
+            play(kRate / 5);
+            synth.setDivisor(toneDivisor(1760));
+            play(kRate / 10);
+            synth.stop();
+            play(kRate / 10);
+            float largestStep = 0;
+            for (size_t i = 1; i < all.size(); ++i) largestStep = std::max(largestStep, std::abs(all[i] - all[i - 1]));
+            EXPECT_LT(peak(all), 0.99f);
+            EXPECT_LE(largestStep, 1.5f * 1.5f * synth.amplitude() + 1e-5f);  // a tone's and the bell's edges at once
         }
     }
+    EXPECT_EQ(SpeakerSynth::limited(0.5f), 0.5f);
+    EXPECT_LT(SpeakerSynth::limited(3.0f), 1.0f);
+    EXPECT_GT(SpeakerSynth::limited(0.95f), SpeakerSynth::limited(0.92f));
 }
 
 TEST(SpeakerSynth, HighTonesDoNotFoldBackIntoTheAudibleRange) {

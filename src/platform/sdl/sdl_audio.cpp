@@ -1,12 +1,18 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 
 namespace zm {
 
 namespace {
 // 256 frames at 48 kHz is 5.3 ms: a request is heard at the start of the next buffer.
 constexpr Uint16 kBufferFrames = 256;
+// A buffer whose samples all stay below this (-80 dBFS) is silence: the device may close after
+// it without cutting off the last of a tone.
+constexpr float kSilence = 1e-4f;
 }  // namespace
 
 struct SdlAudio::Impl {
@@ -16,6 +22,11 @@ struct SdlAudio::Impl {
     SDL_AudioDeviceID device = 0;  // 0 while closed
     bool opened = false;           // open() succeeded: the device may be closed for a rest
     bool resting = false;
+    // Audible requests posted by the game thread, and the count the audio thread had seen when it
+    // last rendered a whole buffer of silence with nothing left to play: equal, the device may
+    // close without a click.
+    std::atomic<uint32_t> audibleRequests{0};
+    std::atomic<uint32_t> silentAfter{0};
     SDL_AudioSpec wanted{};
     AudioFormat format;
 
@@ -35,16 +46,30 @@ struct SdlAudio::Impl {
         SDL_CloseAudioDevice(device);
         device = 0;
     }
+    bool quiet() const {
+        return requests.divisor() == 0 &&
+               silentAfter.load(std::memory_order_acquire) == audibleRequests.load(std::memory_order_acquire);
+    }
+    // Closes the device for a rest once the speaker has died away.
+    void restIfQuiet() {
+        if (resting && quiet()) stop();
+    }
 
     static void SDLCALL fill(void* userdata, Uint8* stream, int len) {
         auto& self = *static_cast<Impl*>(userdata);
+        const uint32_t requested = self.audibleRequests.load(std::memory_order_acquire);
         self.synth.apply(self.requests.divisor());
         uint32_t bells = self.requests.bellsRung();
         if (bells != self.bellsHeard) {
             self.bellsHeard = bells;
             self.synth.ringBell();
         }
-        self.synth.render(reinterpret_cast<float*>(stream), size_t(len) / sizeof(float));
+        auto* out = reinterpret_cast<float*>(stream);
+        const size_t frames = size_t(len) / sizeof(float);
+        self.synth.render(out, frames);
+        const bool silent = !self.synth.sounding() && !self.synth.ringing() &&
+                            std::all_of(out, out + frames, [](float v) { return std::abs(v) < kSilence; });
+        if (silent) self.silentAfter.store(requested, std::memory_order_release);
     }
 };
 
@@ -84,17 +109,24 @@ bool SdlAudio::open(const SpeakerOptions& options, std::string& error) {
 void SdlAudio::setResting(bool resting) {
     if (!impl_->opened) return;
     impl_->resting = resting;
-    // A tone left sounding keeps the device, as the speaker would keep sounding.
-    if (resting && impl_->requests.divisor() == 0) {
-        impl_->stop();
-    } else if (!resting) {
+    // A tone left sounding keeps the device, as the speaker would keep sounding; a tone just
+    // stopped keeps it until it has died away (settle() closes it then).
+    if (resting) {
+        impl_->restIfQuiet();
+    } else {
         impl_->start();
     }
 }
 
+void SdlAudio::settle() {
+    if (impl_->opened && impl_->device != 0) impl_->restIfQuiet();
+}
+
 void SdlAudio::sound(int hz) {
     if (!impl_->opened) return;
+    // Posted before it is counted: a buffer rendered after the count has seen the request.
     impl_->requests.sound(hz);
+    if (toneDivisor(hz) != 0) impl_->audibleRequests.fetch_add(1, std::memory_order_acq_rel);
     // The calibration's 1 Hz requests change nothing and keep a resting device closed.
     if (impl_->device == 0 && impl_->requests.divisor() != 0) impl_->start();
 }
@@ -106,6 +138,7 @@ void SdlAudio::noSound() {
 void SdlAudio::bell() {
     if (!impl_->opened) return;
     impl_->requests.bell();
+    impl_->audibleRequests.fetch_add(1, std::memory_order_acq_rel);
     impl_->start();
 }
 

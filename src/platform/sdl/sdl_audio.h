@@ -35,6 +35,9 @@ public:
     // thread no longer wakes for every buffer of silence; an audible tone or a bell opens it
     // again, and so does the end of the rest (play).
     void setResting(bool resting);
+    // Closes a resting device once what it last played has died away; cheap, called as
+    // window events are taken.
+    void settle();
     // The device's format once open (all zero before).
     AudioFormat format() const;
 

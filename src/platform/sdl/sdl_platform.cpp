@@ -197,6 +197,7 @@ private:
     void takeQueuedEvents() {
         SDL_Event event;
         while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
+        audio_->settle();
         serveOnline();
         if (quitRequested_) quitNow();
     }
