@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Proves the set-up from nothing: a minimal Debian 12 root (debootstrap --variant=minbase) from
-# this machine's own apt mirror, and inside it, as a new user would, the README's commands: git
-# and a clone of this checkout's commit, then the test command (release preset only, to keep CI
-# short). Every run starts from the bare root; only the bare root and the downloaded packages are
+# this machine's own apt mirror, and inside it, as a new user would, the README's commands
+# (.ci/in_fresh_root.sh: git and a clone of this checkout's commit, the play script, the test
+# command with the release preset only to keep CI short, the package installed and removed).
+# Every run starts from the bare root; only the bare root and the downloaded packages are
 # kept between runs (in $ZM_FRESH_ROOT_CACHE, default /var/cache/zorblemunk), never a root with
 # anything installed. Needs root (debootstrap, chroot, mounts).
 #
-#   .ci/fresh_root.sh [COMMAND ...]    default: the README's test command, release preset only
+#   .ci/fresh_root.sh [COMMAND ...]    default: bash /mnt/source/.ci/in_fresh_root.sh
 set -euo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${ZM_FRESH_ROOT_CACHE:-/var/cache/zorblemunk}"
@@ -63,10 +64,7 @@ echo 'Binary::apt::APT::Keep-Downloaded-Packages "true";' >"$root/etc/apt/apt.co
 mkdir -p "$root/mnt/source"
 chown "$(chroot "$root" id -u _apt)" "$cache/archives/partial"
 
-if [ $# -eq 0 ]; then
-  set -- sh -c 'apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git >/dev/null &&
-    git clone -q /mnt/source zorblemunk && cd zorblemunk && ZM_TEST_PRESETS=release scripts/test.sh'
-fi
+[ $# -gt 0 ] || set -- bash /mnt/source/.ci/in_fresh_root.sh
 
 echo "== fresh root: $root"
 unshare --mount --propagation private -- sh -s "$root" "$src" "$cache/archives" "$@" <<'INSIDE'

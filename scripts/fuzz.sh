@@ -20,7 +20,7 @@ seeds=$(pwd)/fuzz/corpus
 
 flags="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 CXX=${CXX:-clang++} ASAN_OPTIONS=detect_leaks=0 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS="$flags" -DZM_FUZZ=ON -DZM_BUILD_TESTS=OFF -DZM_BUILD_BENCH=OFF -DZM_WARNINGS_AS_ERRORS=ON >/dev/null
+  -DCMAKE_CXX_FLAGS="$flags" -DZM_FUZZ=ON -DZM_TESTS=OFF -DZM_BUILD_BENCH=OFF -DZM_WARNINGS_AS_ERRORS=ON >/dev/null
 ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
 
 export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1

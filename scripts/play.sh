@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the game (release) and starts it; options are passed on to the game.
+# Installs what building and playing need, builds the game (a plain build: no tests, CMake's
+# default generator, in build/play) and starts it; options are passed on to the game.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target zorblemunk
-exec build/release/zorblemunk "$@"
+scripts/setup.sh --play
+cmake -S . -B build/play -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/play --parallel "$(nproc)"
+exec build/play/zorblemunk "$@"

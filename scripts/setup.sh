@@ -1,10 +1,24 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing need, from Debian packages, when missing.
+# Installs from Debian's packages, when missing, what the project needs:
+#   scripts/setup.sh           everything: building, playing, the tests, benchmarks and packaging
+#   scripts/setup.sh --play    only what building and playing the game need
+# apt-get runs as root directly, and through sudo for other users.
 set -euo pipefail
-packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libcli11-dev
-          nlohmann-json3-dev libgtest-dev libbenchmark-dev console-data xvfb xdotool x11-utils
-          clang libclang-rt-14-dev clang-format groff-base python3 file xauth git libenet-dev libsodium-dev
-          libpng-dev openbox)
+# Building the game, and what it needs at run time (the -dev packages bring the libraries; ENet and
+# libsodium, for online play, are found through pkg-config).
+play_packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libcli11-dev nlohmann-json3-dev
+               libenet-dev libsodium-dev libpng-dev console-data)
+# The presets and the tests: GoogleTest and Google Benchmark, the virtual X server with its window
+# manager and its typing, the fuzzers' clang, the format check (in git's file list), the man page
+# check, the measuring scripts, and the package's tools (dpkg-shlibdeps needs file; its checks).
+test_packages=(ninja-build libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils clang libclang-rt-14-dev
+               clang-format git groff-base python3 file lintian appstream desktop-file-utils)
+packages=("${play_packages[@]}")
+case "${1:-}" in
+  --play) ;;
+  "") packages+=("${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--play]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZM_SOAK_BUILD:-build/debug}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZM_SANITIZE=ON -DZM_WARNINGS_AS_ERRORS=ON >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZM_TESTS=ON -DZM_SANITIZE=ON -DZM_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$build" --target test_soak
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
