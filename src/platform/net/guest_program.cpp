@@ -40,6 +40,7 @@ void runGuest(Platform& platform, GuestSession& session, bool followHostClock) {
                 clock = hostMs;
             }
             applyChanges(platform, update->changes);
+            session.applied(update->gameMs);
         }
         if (std::optional<SessionEnd> end = session.ended()) {
             std::fprintf(stderr, "zorblemunk: %s\n", end->message.c_str());

@@ -166,6 +166,7 @@ void GuestSession::sendKeys(const std::vector<LinkKey>& keys) {
         m.keys.assign(keys.begin() + static_cast<std::ptrdiff_t>(first),
                       keys.begin() + static_cast<std::ptrdiff_t>(std::min(keys.size(), first + kMaxKeysPerMessage)));
         if (signKeys_) m.mac = keysMac(keysKey_, m);
+        trace_.line("keys-sent", m.sequence, static_cast<long long>(m.keys.size()));
         std::lock_guard lock(mutex_);
         outbox_.push_back(encode(m));
     }
@@ -218,6 +219,10 @@ void GuestSession::run() {
         while (net.peer && enet_host_service(net.host, &event, 0) > 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 std::optional<Update> update = decodeUpdate({event.packet->data, event.packet->dataLength});
+                if (update) {
+                    trace_.line("update-in", static_cast<long long>(update->gameMs),
+                                static_cast<long long>(event.packet->dataLength));
+                }
                 enet_packet_destroy(event.packet);
                 if (!update) {
                     enet_peer_disconnect(net.peer, static_cast<enet_uint32>(Leaving::badMessage));

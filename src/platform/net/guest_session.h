@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/net/address.h"
+#include "platform/net/net_trace.h"
 #include "platform/net/wire.h"
 #include "platform/online_link.h"
 
@@ -50,6 +51,8 @@ public:
     void sendKeys(const std::vector<LinkKey>& keys);
     // Once the session is over: why, and the exit status.
     std::optional<SessionEnd> ended();
+    // The update of that game time is on the guest's screens now (for the trace).
+    void applied(uint64_t gameMs) { trace_.line("update-applied", static_cast<long long>(gameMs)); }
 
     void setWake(std::function<void()> wake) override;
     std::optional<std::string> takeTitle() override;
@@ -63,6 +66,7 @@ private:
 
     std::string where_;
     std::unique_ptr<Net> net_;
+    NetTrace trace_;
     Mac keysKey_{};
     bool signKeys_ = false;
     uint32_t sequence_ = 0;

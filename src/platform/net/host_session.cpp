@@ -164,6 +164,7 @@ void HostSession::send(uint64_t guest, std::vector<Change>& changes, int64_t gam
     update.changes = std::move(changes);
     Bytes bytes = encode(update);
     updateBytes_ += bytes.size();
+    trace_.line("update-out", static_cast<long long>(update.gameMs), static_cast<long long>(bytes.size()));
     {
         std::lock_guard lock(mutex_);
         outbox_.push_back({guest, std::move(bytes)});
@@ -212,9 +213,11 @@ void HostSession::takeKeys(const Platform&, std::vector<LinkKey>& keys) {
         if (inbox_.empty()) return;
         came.swap(inbox_);
     }
+    const size_t before = keys.size();
     for (const LinkKey& k : came) {
         if (!config_.guestMayType || config_.guestMayType(k)) keys.push_back(k);
     }
+    trace_.line("keys-typed", static_cast<long long>(keys.size() - before));
 }
 
 void HostSession::setWake(std::function<void()> wake) {
@@ -370,6 +373,7 @@ void HostSession::run() {
         }
     };
 
+    long long wireSeen = 0;
     while (!stopping_) {
         net.waker.wait(net.host, kServiceMs);
         std::vector<Outgoing> out;
@@ -395,6 +399,10 @@ void HostSession::run() {
             dropGuest(Leaving::fellBehind, "the guest fell too far behind; it was sent away");
         }
         enet_host_flush(net.host);
+        if (trace_.enabled() && net.host->totalSentData != wireSeen) {
+            wireSeen = net.host->totalSentData;
+            trace_.line("wire", wireSeen);
+        }
     }
 
     // The host quits: tell the guest, and give the message a moment to get there.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/net/net_trace.h"
 #include "platform/net/screen_copy.h"
 #include "platform/online_link.h"
 
@@ -66,6 +67,7 @@ private:
 
     HostConfig config_;
     std::unique_ptr<Net> net_;
+    NetTrace trace_;
 
     // Shared by both threads, under mutex_.
     std::mutex mutex_;
