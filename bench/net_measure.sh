@@ -9,14 +9,14 @@
 # the guest at 10.77.0.2) through a VDE switch and wirefilter, which delay both directions
 # (this kernel has no netem). The host plays in its window in a private Xvfb, typed into with
 # xdotool; the guest follows it headless and steers player 2 every 300 ms of game time. Both
-# write ZORBLEMUNK_TRACE_NET logs, read here by python3. Needs root, Xvfb, xdotool, iproute2,
+# write ZORBLEMUNK_TRACE_NET logs, read here by python3. Needs root, Xvfb, xdotool, iproute2, ping,
 # vde-switch and vde-wirefilter. MEASURE_KEEP=1 keeps the logs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary=${ZM_BINARY:-$PWD/build/release/zorblemunk}
 [ -x "$binary" ] || { echo "build the release preset first ($binary)"; exit 2; }
 [ "$(id -u)" -eq 0 ] || { echo "needs root for the network namespaces"; exit 2; }
-for tool in Xvfb xdotool ip vde_switch wirefilter python3; do
+for tool in Xvfb xdotool ip ping vde_switch wirefilter python3; do
   command -v "$tool" >/dev/null || { echo "missing: $tool"; exit 2; }
 done
 links=("$@")

@@ -26,6 +26,8 @@ constexpr size_t kMaxBytesInFlight = 8 * 1024 * 1024;
 // A guest that answers nothing for this long (ms) has gone.
 constexpr enet_uint32 kTimeoutMinMs = 3000;
 constexpr enet_uint32 kTimeoutMaxMs = 8000;
+// What may wait unread from a guest: its messages are a few dozen bytes.
+constexpr size_t kLargestGuestBacklog = 64 * 1024;
 // Tone requests up to this changes nothing on the speaker.
 constexpr int kHighestIgnoredHz = 18;
 
@@ -111,6 +113,8 @@ std::unique_ptr<HostSession> HostSession::listen(HostConfig config, std::string&
         return nullptr;
     }
     enet_host_compress_with_range_coder(net->host);
+    // A guest sends nothing but short messages: ENet drops a peer whose unread data grows past this.
+    net->host->maximumWaitingData = kLargestGuestBacklog;
     ENetAddress bound{};
     if (enet_socket_get_address(net->host->socket, &bound) == 0) config.port = bound.port;
     auto session = std::unique_ptr<HostSession>(new HostSession(std::move(config), std::move(net)));
