@@ -23,9 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 using zm::testing::FakePlatform;
 
-// Asks until it holds, for a few seconds at most.
+// Asks until it holds, for a few seconds at most (a lost peer takes up to 8 to notice).
 bool eventually(const std::function<bool()>& condition) {
-    auto end = std::chrono::steady_clock::now() + 5s;
+    auto end = std::chrono::steady_clock::now() + 12s;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(2ms);
@@ -299,6 +299,93 @@ TEST_F(NetSession, AHostThatQuitsTellsTheGuest) {
     }));
     EXPECT_EQ(end->status, 0);
     EXPECT_NE(end->message.find("ended the game"), std::string::npos) << end->message;
+}
+
+// A host made by hand: it lets the guest in, then does what the test says.
+class RawHost {
+public:
+    RawHost() {
+        ENetAddress address{};
+        address.host = ENET_HOST_ANY;
+        address.port = 0;
+        host_ = enet_host_create(&address, 1, 1, 0, 0);
+        enet_host_compress_with_range_coder(host_);
+        ENetAddress bound{};
+        enet_socket_get_address(host_->socket, &bound);
+        port_ = bound.port;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~RawHost() {
+        thread_.join();
+        enet_host_destroy(host_);  // resets the guest without a word
+    }
+    uint16_t port() const { return port_; }
+    std::function<void(ENetPeer*)> afterJoin;
+
+private:
+    void serve() {
+        ENetEvent event;
+        ENetPeer* peer = nullptr;
+        int step = 0;
+        auto end = std::chrono::steady_clock::now() + 5s;
+        while (step < 2 && std::chrono::steady_clock::now() < end) {
+            if (enet_host_service(host_, &event, 10) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_CONNECT) peer = event.peer;
+            if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+            enet_packet_destroy(event.packet);
+            Bytes reply = step++ == 0 ? encode(Challenge{kProtocolVersion, "1.0.0", false, {}}) : encodeJoined();
+            enet_peer_send(peer, 0, enet_packet_create(reply.data(), reply.size(), ENET_PACKET_FLAG_RELIABLE));
+            enet_host_flush(host_);
+        }
+        if (peer && afterJoin) afterJoin(peer);
+        enet_host_flush(host_);
+        for (int i = 0; i < 20; ++i) enet_host_service(host_, &event, 10);
+    }
+
+    ENetHost* host_ = nullptr;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
+SessionEnd endOf(GuestSession& guest) {
+    std::optional<SessionEnd> end;
+    eventually([&] {
+        while (guest.takeUpdate()) {}
+        return (end = guest.ended()).has_value();
+    });
+    return end.value_or(SessionEnd{"did not end", -1});
+}
+
+TEST(NetGuest, AHostThatVanishesOrSendsGarbageEndsTheGuestWithStatusFour) {
+    struct Case {
+        const char* what;
+        Bytes sent;  // after the join; nothing: the host just goes
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a vanished host", {}, "lost the connection to the host at 127.0.0.1"},
+        {"a picture past the surface",
+         {13, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0xFF, 0xFF, 0xFF, 0, 1, 0, 0, 0, 1},
+         "cannot show"},
+        {"not an update", {0xFF}, "cannot show"},
+    };
+    for (const Case& c : cases) {
+        RawHost host;
+        host.afterJoin = [&c](ENetPeer* peer) {
+            if (!c.sent.empty()) {
+                enet_peer_send(peer, 0, enet_packet_create(c.sent.data(), c.sent.size(), ENET_PACKET_FLAG_RELIABLE));
+            }
+        };
+        GuestConfig config;
+        config.host = {"127.0.0.1", host.port()};
+        config.version = "1.0.0";
+        std::string error;
+        std::unique_ptr<GuestSession> guest = GuestSession::join(config, error);
+        ASSERT_TRUE(guest) << c.what << ": " << error;
+        SessionEnd end = endOf(*guest);
+        EXPECT_EQ(end.status, kConnectionFailedStatus) << c.what;
+        EXPECT_NE(end.message.find(c.says), std::string::npos) << c.what << ": " << end.message;
+    }
 }
 
 TEST(NetGuest, NoHostThereIsAClearFailure) {
