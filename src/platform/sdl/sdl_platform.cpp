@@ -1,55 +1,26 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
-
-#ifdef __linux__
-#include <sys/prctl.h>
-#endif
 
 #include "platform/frame_renderer.h"
+#include "platform/local_time.h"
 #include "platform/sdl/frame_pacing.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_trace.h"
 #include "platform/sdl/png_writer.h"
+#include "platform/sdl/program_time.h"
 #include "platform/sdl/screenshots.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_presenter.h"
+#include "platform/sdl/sdl_session.h"
 #include "platform/sdl/timing_trace.h"
 #include "platform/user_places.h"
 
 namespace zm {
 
 namespace {
-
-TimeOfDay clockTime() {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
-    std::tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    return {static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
-            static_cast<uint16_t>(std::min(local.tm_sec, 59)), static_cast<uint16_t>(ts.tv_nsec / 10000000)};
-}
-
-// Why SDL found no display: none named, or the one named cannot be reached.
-std::string noDisplayReason() {
-    const auto named = [](const char* variable) {
-        const char* value = std::getenv(variable);
-        return std::string(value ? value : "");
-    };
-    const std::string x = named("DISPLAY");
-    const std::string wayland = named("WAYLAND_DISPLAY");
-    if (x.empty() && wayland.empty()) return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
-    std::string reason = "cannot open ";
-    if (!x.empty()) reason += "display " + x;
-    if (!x.empty() && !wayland.empty()) reason += " nor ";
-    if (!wayland.empty()) reason += "the Wayland display " + wayland;
-    return reason;
-}
 
 class SdlPlatform final : public Platform {
 public:
@@ -60,7 +31,7 @@ public:
           scripting_(std::move(scripting)) {
         text_.setBellHandler([this] {
             audio_->bell();
-            if (scripting_.online) scripting_.online->bell(*this, virtualMs_);
+            if (scripting_.online) scripting_.online->bell(*this, time_.ms());
         });
         scripting_.dumpHooks.writePng = writePng;
     }
@@ -70,27 +41,11 @@ public:
         audio_.reset();
         presenter_.reset();
         gamepads_.reset();
-        SDL_Quit();
     }
 
     bool open(std::string& error) {
-#ifdef __linux__
-        prctl(PR_SET_TIMERSLACK, 1UL);  // wake from sleeps on time, not up to 50 us late
-#endif
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-            error = std::string("cannot open a window (no display?): ") + SDL_GetError();
-            return false;
-        }
-        // Without a display SDL falls back to drawing nowhere; a window nobody sees is no use
-        // unless someone asked for it by name.
-        std::string driver = SDL_GetCurrentVideoDriver();
-        const char* asked = std::getenv("SDL_VIDEODRIVER");
-        if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
-            error = noDisplayReason() + "; --headless runs without one";
-            return false;
-        }
-        // Pads are a bonus: without them the keyboard plays as ever.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) gamepads_ = std::make_unique<GamepadInput>();
+        if (!session_.start(error)) return false;
+        if (session_.controllers()) gamepads_ = std::make_unique<GamepadInput>();
         presenter_ = std::make_unique<SdlPresenter>();
         if (!presenter_->open(options_, error)) return false;
         timing_.picture(presenter_->pictureKind());
@@ -120,41 +75,36 @@ public:
     void sound(int hz) override {
         noteBusy();
         audio_->sound(hz);
-        if (scripting_.online) scripting_.online->speaker(*this, virtualMs_, hz);
+        if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), hz);
     }
 
     void noSound() override {
         noteBusy();
         audio_->noSound();
-        if (scripting_.online) scripting_.online->speaker(*this, virtualMs_, std::nullopt);
+        if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), std::nullopt);
     }
 
     void delay(int ms) override {
         TimingTrace::DelayScope traced(timing_, ms, *this);
         noteBusy();
         if (ms > 0) {
-            // The program's own clock is at the delay's end from its start on: nothing the game
-            // does can see a key before then, so a replay may deliver it anywhere in the wait.
-            delayStartMs_ = virtualMs_;
-            virtualMs_ += ms;
-            polls_ = 0;
+            time_.beginDelay(ms);
             replayWaitEndNs_ = INT64_MAX;
-            inDelay_ = true;
             runScripted(true);
         }
         pump();
         if (ms <= 0) return;
         pacer_.delay(ms);
-        inDelay_ = false;
+        time_.endDelay();
     }
 
     TimeOfDay timeOfDay() override {
         noteBusy();
         std::optional<TimeOfDay> replayed = scripting_.replay ? scripting_.replay->takeReading() : std::nullopt;
-        TimeOfDay t = replayed ? *replayed : clockTime();
+        TimeOfDay t = replayed ? *replayed : localTimeOfDay();
         if (scripting_.recorder) {
             ScriptEvent reading;
-            reading.ms = virtualMs_;
+            reading.ms = time_.ms();
             reading.action = ScriptEvent::Action::clock;
             reading.clock = t;
             scripting_.recorder->write(reading);
@@ -164,11 +114,10 @@ public:
 
 protected:
     void pumpEvents() override {
-        ++polls_;
-        inPoll_ = true;
+        time_.beginPoll();
         runScripted(false);
         pump();
-        inPoll_ = false;
+        time_.endPoll();
         trace_.seen();
         pacer_.afterPoll();
     }
@@ -214,8 +163,7 @@ private:
             for (LinkKey k : onlineKeys_) typed_.push_back({k.ch, k.code});
             type(SDL_GetTicks());
         }
-        // What the program drew before a delay is what it shows from the delay's start.
-        link->showing(*this, inDelay_ ? delayStartMs_ : virtualMs_);
+        link->showing(*this, time_.shownSinceMs());
         if (std::optional<std::string> title = link->takeTitle(); title && presenter_) {
             SDL_SetWindowTitle(presenter_->window(), title->c_str());
         }
@@ -230,7 +178,7 @@ private:
     [[noreturn]] void quitNow() {
         // As the game's own quit: back to text mode, then the end with status 0.
         quitRequested_ = false;
-        if (scripting_.recorder) scripting_.recorder->write(stamped(ScriptEvent::Action::quit));
+        if (scripting_.recorder) scripting_.recorder->write(time_.stamped(ScriptEvent::Action::quit));
         audio_->noSound();
         setDisplayMode(kTextMode);
         exitProcess(0);
@@ -285,7 +233,7 @@ private:
     // Into the keyboard buffer; what does not fit is lost, as on the PC.
     void type(uint32_t eventMs) {
         if (scripting_.recorder && !typed_.empty()) {
-            ScriptEvent keys = stamped(ScriptEvent::Action::keys);
+            ScriptEvent keys = time_.stamped(ScriptEvent::Action::keys);
             for (TypedKey k : typed_) keys.keys.push_back({k.ch, k.code});
             scripting_.recorder->write(keys);
         }
@@ -300,16 +248,15 @@ private:
     // the same time, then does the same. Returns when the wait ends (INT64_MAX: no such wait).
     int64_t followReplayInKeyWait() {
         const ScriptEvent* next = scripting_.replay ? scripting_.replay->peek() : nullptr;
-        if (!next || next->ms <= virtualMs_) {
+        if (!next || next->ms <= time_.ms()) {
             replayWaitEndNs_ = INT64_MAX;
             return INT64_MAX;
         }
         const int64_t now = KeyTrace::monotonicNanos();
-        if (replayWaitEndNs_ == INT64_MAX) replayWaitEndNs_ = now + (next->ms - virtualMs_) * 1000000;
+        if (replayWaitEndNs_ == INT64_MAX) replayWaitEndNs_ = now + (next->ms - time_.ms()) * 1000000;
         if (now < replayWaitEndNs_) return replayWaitEndNs_;
         replayWaitEndNs_ = INT64_MAX;
-        virtualMs_ = next->ms;
-        polls_ = 0;
+        time_.jumpTo(next->ms);
         runScripted(false);
         return INT64_MAX;
     }
@@ -321,22 +268,12 @@ private:
         return true;
     }
 
-    // An event stamped where a key entering the buffer now falls: during a delay at its end,
-    // before any poll; during a keyboard poll at that poll; otherwise at the next poll.
-    ScriptEvent stamped(ScriptEvent::Action action) const {
-        ScriptEvent event;
-        event.ms = virtualMs_;
-        event.poll = inDelay_ ? 0 : polls_ + (inPoll_ ? 0 : 1);
-        event.action = action;
-        return event;
-    }
-
     // The scripted events due now: those in a delay that has just begun, or those due at this poll.
     void runScripted(bool inDelay) {
         for (std::optional<ScriptFeed>* feed : {&scripting_.replay, &scripting_.dumps}) {
             while (*feed) {
                 const ScriptEvent* event =
-                    inDelay ? (*feed)->takeInDelay(virtualMs_) : (*feed)->takeDue(virtualMs_, polls_);
+                    inDelay ? (*feed)->takeInDelay(time_.ms()) : (*feed)->takeDue(time_.ms(), time_.polls());
                 if (!event) break;
                 carryOut(*event, **feed);
             }
@@ -380,6 +317,7 @@ private:
         }
     }
 
+    SdlSession session_;  // SDL itself: shut down last
     SdlOptions options_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<SdlPresenter> presenter_;
@@ -391,12 +329,8 @@ private:
     std::vector<LinkKey> onlineKeys_;
     bool quitRequested_ = false;
     SdlScripting scripting_;
-    int64_t virtualMs_ = 0;                // the program's own time: the sum of the delays it asked for
-    int64_t delayStartMs_ = 0;             // that time when the delay under way began
-    int64_t polls_ = 0;                    // keyboard polls since that time last moved
+    ProgramTime time_;
     int64_t replayWaitEndNs_ = INT64_MAX;  // a key wait's end, when a replay's next event lies ahead
-    bool inPoll_ = false;
-    bool inDelay_ = false;
 };
 
 }  // namespace

@@ -1,0 +1,17 @@
+#include "platform/local_time.h"
+
+#include <algorithm>
+#include <ctime>
+
+namespace zm {
+
+TimeOfDay localTimeOfDay() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm local{};
+    localtime_r(&ts.tv_sec, &local);
+    return {static_cast<uint16_t>(local.tm_hour), static_cast<uint16_t>(local.tm_min),
+            static_cast<uint16_t>(std::min(local.tm_sec, 59)), static_cast<uint16_t>(ts.tv_nsec / 10000000)};
+}
+
+}  // namespace zm

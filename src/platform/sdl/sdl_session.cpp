@@ -1,0 +1,54 @@
+#include "platform/sdl/sdl_session.h"
+
+#include <SDL.h>
+#include <cstdlib>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+namespace zm {
+
+namespace {
+
+// Why SDL found no display: none named, or the one named cannot be reached.
+std::string noDisplayReason() {
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return std::string(value ? value : "");
+    };
+    const std::string x = named("DISPLAY");
+    const std::string wayland = named("WAYLAND_DISPLAY");
+    if (x.empty() && wayland.empty()) return "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set)";
+    std::string reason = "cannot open ";
+    if (!x.empty()) reason += "display " + x;
+    if (!x.empty() && !wayland.empty()) reason += " nor ";
+    if (!wayland.empty()) reason += "the Wayland display " + wayland;
+    return reason;
+}
+
+}  // namespace
+
+SdlSession::~SdlSession() { SDL_Quit(); }
+
+bool SdlSession::start(std::string& error) {
+#ifdef __linux__
+    prctl(PR_SET_TIMERSLACK, 1UL);  // wake from sleeps on time, not up to 50 us late
+#endif
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drawing nowhere; a window nobody sees is no use
+    // unless someone asked for it by name.
+    std::string driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+        error = noDisplayReason() + "; --headless runs without one";
+        return false;
+    }
+    controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    return true;
+}
+
+}  // namespace zm
