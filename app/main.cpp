@@ -1,6 +1,7 @@
 // The command line: a window by default, or a headless run driven by a script; online, a host
 // or a guest.
 #include <CLI/CLI.hpp>
+#include <SDL.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -201,7 +202,13 @@ int runGuest(Options options) {
     try {
         zm::net::runGuest(*platform, *session, options.headless);
     } catch (const zm::ProgramExit& exit) {
-        return headless ? headless->finish(exit.status) : exit.status;
+        if (headless) return headless->finish(exit.status);
+        // In the window the player may not see stderr: why the game is over is said on the screen.
+        if (std::optional<zm::net::SessionEnd> end = session->ended()) {
+            SDL_ShowSimpleMessageBox(end->status == 0 ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK",
+                                     ("The game is over: " + end->message + ".").c_str(), nullptr);
+        }
+        return exit.status;
     }
 }
 

@@ -3,9 +3,14 @@
 // player 1's name).
 #include "shell/guest_keys.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 
 #include "game/game.h"
+#include "scores/high_score_screen.h"
 #include "support/fake_platform.h"
 
 namespace zm {
@@ -60,6 +65,55 @@ TEST(GuestKeys, TheGuestTypesOnlyForPlayerTwo) {
         EXPECT_EQ(guestMayType(game, c.key), c.allowed)
             << "place " << static_cast<int>(c.where) << " key " << int(c.key.ch) << "/" << int(c.key.code);
     }
+}
+
+// The guest at the real table screen: at every look at the keyboard it types the next key of its
+// name if the host lets it. The host typed player 1's name beforehand.
+class GuestAtTheTable : public FakePlatform {
+public:
+    Game* game = nullptr;
+    std::string name = "GUEST\r";
+    int refused = 0;
+
+protected:
+    void pumpEvents() override {
+        if (!game || name.empty()) return;
+        LinkKey key{static_cast<uint8_t>(name[0]), 0};
+        if (!guestMayType(*game, key)) {
+            ++refused;
+            return;
+        }
+        keys_.pushChar(key.ch);
+        name.erase(0, 1);
+    }
+};
+
+TEST(GuestKeys, TheGuestTypesPlayerTwosNameAtTheTableAndNotPlayerOnes) {
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "zm-guest-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::current_path(pattern);
+
+    GuestAtTheTable platform;
+    Game game(platform);
+    platform.game = &game;
+    game.highScoreFile = "Zorblem.His";
+    game.state.players[1].score = 500;
+    game.state.players[2].score = 300;
+    platform.setDisplayMode(kTextMode);
+    platform.typeKeys("HOST\r");
+    showHighScores(game);
+    std::ifstream in("Zorblem.His", std::ios::binary);
+    const std::string table{std::istreambuf_iterator<char>(in), {}};
+
+    fs::current_path(before);
+    fs::remove_all(pattern);
+    EXPECT_TRUE(platform.name.empty()) << "the guest could not type all of its name";
+    EXPECT_GT(platform.refused, 0) << "the guest was let in during player 1's name";
+    EXPECT_NE(table.find("HOST"), std::string::npos);
+    EXPECT_NE(table.find("GUEST"), std::string::npos);
+    EXPECT_LT(table.find("HOST"), table.find("GUEST"));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 constexpr size_t kPeerSlots = 4;
 // The network thread looks after ENet's own timers (resends, pings) at least this often.
 constexpr int kServiceMs = 10;
+constexpr int kIdleMs = 1000;
 // A caller who has not finished the handshake by then is sent away.
 constexpr auto kHandshakeTime = std::chrono::seconds(10);
 // A guest who has not acknowledged this much of the picture is too far behind to catch up:
@@ -379,7 +380,8 @@ void HostSession::run() {
 
     long long wireSeen = 0;
     while (!stopping_) {
-        net.waker.wait(net.host, kServiceMs);
+        // With nobody connected there are no timers to keep: a datagram or the game wakes the thread.
+        net.waker.wait(net.host, net.host->connectedPeers > 0 ? kServiceMs : kIdleMs);
         std::vector<Outgoing> out;
         {
             std::lock_guard lock(mutex_);
