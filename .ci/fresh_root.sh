@@ -29,6 +29,8 @@ done
 
 mkdir -p "$cache/archives/partial"
 bare="$cache/bookworm-minbase.tar"
+# A month-old bare root is made again, so that it stays what debootstrap gives today.
+[ -z "$(find "$bare" -mtime +30 2>/dev/null)" ] || rm -f "$bare"
 if [ ! -s "$bare" ]; then
   echo "== fresh root: debootstrap --variant=minbase bookworm from $mirror (kept in $bare)"
   staging="$(mktemp -d "$cache/debootstrap.XXXXXX")"

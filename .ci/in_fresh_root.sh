@@ -26,3 +26,5 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq ./build/release/zorblemunk
 /usr/games/zorblemunk --version
 DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq zorblemunk >/dev/null
 [ ! -e /usr/games/zorblemunk ] || { echo "fresh root: the program is still there after apt-get remove" >&2; exit 1; }
+# The kept downloads lose the versions that are no longer current.
+apt-get autoclean -qq
