@@ -3,19 +3,23 @@
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "game/game.h"
 #include "game/state_dump.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/key_bindings.h"
 #include "platform/net/address.h"
 #include "platform/net/guest_program.h"
 #include "platform/net/guest_session.h"
@@ -23,17 +27,31 @@
 #include "platform/private_copy_files.h"
 #include "platform/sdl/png_writer.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/settings/settings_file.h"
+#include "platform/user_places.h"
 #include "shell/guest_keys.h"
 #include "shell/main_flow.h"
 
 namespace {
 
 constexpr int kNoDisplayStatus = 1;
+constexpr const char* kSettingsFileName = "zorblemunk.conf";
+constexpr const char* kScoresFileName = "Zorblem.His";
+constexpr const char* kPadMappingsFileName = "gamecontrollerdb.txt";
+// Options that are no settings: they choose what kind of run this is or where settings come
+// from, or they are secrets, which stay out of files.
+const std::set<std::string> kNoSettings = {"help",   "version", "headless", "script", "speaker-log", "record",
+                                           "replay", "dumps",   "config",   "host",   "join",        "password"};
 
 struct Options {
     zm::SdlOptions window;
     std::string speakerFilter = "on";
     std::string scaler = "sharp";
+    std::string config;
+    std::string scores;
+    std::string playerKeys[2] = {zm::KeyBindings::describe(zm::KeyBindings().steering(1)),
+                                 zm::KeyBindings::describe(zm::KeyBindings().steering(2))};
+    std::string pauseWhenUnfocused = "on";
     bool headless = false;
     std::string script;
     std::string speakerLog;
@@ -112,8 +130,41 @@ zm::SdlScripting windowScripting(const Options& options, zm::Game*& game) {
     return scripting;
 }
 
+// The user's places for a window run: the table in the data folder (screenshots go to its
+// screenshots folder), the pad mappings beside the settings. A folder that cannot be made is
+// reported; play goes on.
+void placeFiles(Options& options, const zm::UserPlaces& places) {
+    if (int error = zm::makeFolders(places.dataFolder); error != 0) {
+        std::fprintf(stderr, "zorblemunk: cannot make the folder %s: %s\n", places.dataFolder.c_str(),
+                     std::strerror(error));
+    }
+    if (options.scores.empty()) options.scores = places.dataFolder + "/" + kScoresFileName;
+    if (options.window.padMappings.empty()) {
+        const std::string mappings = places.configFolder + "/" + kPadMappingsFileName;
+        if (::access(mappings.c_str(), R_OK) == 0) options.window.padMappings = mappings;
+    }
+}
+
+// The players' steering keys; false with a message when they clash.
+bool bindKeys(Options& options) {
+    for (int p = 1; p <= 2; ++p) {
+        std::string error;
+        std::optional<zm::KeyBindings::Steering> keys = zm::KeyBindings::parse(options.playerKeys[p - 1], error);
+        if (!keys) return false;  // the option's own check has said why
+        options.window.keys.bind(p, std::move(*keys));
+    }
+    if (std::string clash = options.window.keys.clash(); !clash.empty()) {
+        std::fprintf(stderr, "zorblemunk: the keys clash: %s\n", clash.c_str());
+        return false;
+    }
+    return true;
+}
+
 int runWindow(Options options) {
+    placeFiles(options, zm::userPlaces());
+    if (!bindKeys(options)) return zm::kBadScriptStatus;
     options.window.speaker.filter = options.speakerFilter == "on";
+    options.window.pauseWhenUnfocused = options.pauseWhenUnfocused == "on";
     options.window.scaler = options.scaler == "pixel"    ? zm::Scaler::pixel
                             : options.scaler == "smooth" ? zm::Scaler::smooth
                                                          : zm::Scaler::sharp;
@@ -158,7 +209,105 @@ int runWindow(Options options) {
         return kNoDisplayStatus;
     }
     if (replayFiles) platform->setFileService(&*replayFiles);
-    return play(*platform, [&game](zm::Game& g) { game = &g; });
+    return play(*platform, [&game, &options](zm::Game& g) {
+        game = &g;
+        g.highScoreFile = options.scores;
+    });
+}
+
+// The value a settings file line would give an option, or nothing when its default is no value
+// the option takes (such as a size worked out at the start).
+std::optional<std::string> settingsDefault(CLI::Option& option) {
+    if (option.get_expected_min() == 0) return "false";
+    std::string value = option.capture_default_str()->get_default_str();
+    for (int i = 0;; ++i) {
+        CLI::Validator* check = nullptr;
+        try {
+            check = option.get_validator(i);
+        } catch (const CLI::OptionNotFound&) {
+            break;
+        }
+        std::string copy = value;
+        if (!check || !(*check)(copy).empty()) return std::nullopt;
+    }
+    const bool number = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    return number ? value : "\"" + value + "\"";
+}
+
+// What the settings file holds for a window run, written on first run: every setting with
+// what it does and its default, each commented out.
+std::string defaultSettingsText(CLI::App& app) {
+    std::string text =
+        "# ZORBLEMUNK settings, read at the start of every game in the window (never by --headless runs).\n"
+        "# One setting a line, \"name = value\": the names are the long options of zorblemunk --help\n"
+        "# without their \"--\"; strings go in quotes, numbers stand bare, switches are true or false.\n"
+        "# An option given on the command line wins for that run. Remove a \"#\" to use a line.\n";
+    for (CLI::Option* option : app.get_options([](CLI::Option*) { return true; })) {
+        const std::string name = option->get_single_name();
+        if (kNoSettings.count(name) || option->get_lnames().empty()) continue;
+        // Without a default of its own the line shows what kind of value goes there.
+        const std::string value = settingsDefault(*option).value_or(option->get_type_name());
+        text += "\n# " + option->get_description() + "\n#" + name + " = " + value + "\n";
+    }
+    return text;
+}
+
+// Fills what the command line left open from the settings file. Returns false with a message
+// naming file, line and setting when a value is bad (like a bad option); warns about settings
+// it does not know, which stay in the file untouched.
+bool applySettings(CLI::App& app, const Options& options) {
+    std::string name = options.config;
+    if (name.empty()) {
+        const std::string folder = zm::userPlaces().configFolder;
+        name = folder + "/" + kSettingsFileName;
+        if (::access(name.c_str(), F_OK) != 0) {
+            int error = zm::makeFolders(folder);
+            if (error == 0) error = zm::writeNewFile(name, defaultSettingsText(app));
+            if (error != 0 && error != EEXIST) {
+                std::fprintf(stderr, "zorblemunk: cannot write the settings file %s: %s\n", name.c_str(),
+                             std::strerror(error));
+                return true;
+            }
+        }
+    }
+    std::string error;
+    std::optional<std::vector<zm::Setting>> settings = zm::readSettingsFile(name, error);
+    if (!settings) {
+        std::fprintf(stderr, "zorblemunk: %s\n", error.c_str());
+        return false;
+    }
+    for (const zm::Setting& setting : *settings) {
+        const std::string where = name + ":" + std::to_string(setting.line) + ": " + setting.key;
+        if (kNoSettings.count(setting.key)) {
+            std::fprintf(stderr,
+                         "zorblemunk: %s: only the command line takes --%s; the line is left as it is and not used\n",
+                         where.c_str(), setting.key.c_str());
+            continue;
+        }
+        CLI::Option* option = app.get_option_no_throw("--" + setting.key);
+        if (!option) {
+            std::fprintf(stderr, "zorblemunk: %s: no such setting; the line is left as it is and not used\n",
+                         where.c_str());
+            continue;
+        }
+        if (option->count() > 0) continue;  // the command line has the say
+        if (option->get_expected_min() == 0 && setting.value != "true" && setting.value != "false") {
+            std::fprintf(stderr, "zorblemunk: %s: the value must be true or false, not %s\n", where.c_str(),
+                         setting.value.c_str());
+            return false;
+        }
+        try {
+            option->add_result(setting.value);
+            option->run_callback();
+        } catch (const CLI::Error& e) {
+            // CLI11 names the option first; the place and the setting's name are said already.
+            std::string why = e.what();
+            if (const std::string own = "--" + setting.key + ": "; why.starts_with(own)) why.erase(0, own.size());
+            std::fprintf(stderr, "zorblemunk: %s: %s\n", where.c_str(), why.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 // A guest: joins first, then shows the host's game in the window or follows it headless.
@@ -273,11 +422,37 @@ int main(int argc, char** argv) {
     app.add_option("--password", options.password,
                    "Online: the word a guest must know (also ZORBLEMUNK_PASSWORD); never sent")
         ->type_name("WORD");
+    auto* config = app.add_option("--config", options.config,
+                                  "Read the settings from FILE instead of ~/.config/zorblemunk/zorblemunk.conf")
+                       ->type_name("FILE");
+    auto* scores =
+        app.add_option("--scores", options.scores,
+                       "The high-score table to play for (default: Zorblem.His in ~/.local/share/zorblemunk)")
+            ->type_name("FILE");
+    const auto keysCheck = [](const std::string& text) {
+        std::string error;
+        return zm::KeyBindings::parse(text, error) ? std::string{} : error;
+    };
+    auto* keys1 = app.add_option("--player1-keys", options.playerKeys[0], "Player 1's up, left, right and down keys")
+                      ->check(CLI::Validator(keysCheck, "KEYS", ""))
+                      ->type_name("\"UP LEFT RIGHT DOWN\"");
+    auto* keys2 = app.add_option("--player2-keys", options.playerKeys[1], "Player 2's up, left, right and down keys")
+                      ->check(CLI::Validator(keysCheck, "KEYS", ""))
+                      ->type_name("\"UP LEFT RIGHT DOWN\"");
+    auto* pads = app.add_option("--pad-mappings", options.window.padMappings,
+                                "More game controllers, from a file of SDL mapping lines "
+                                "(default: ~/.config/zorblemunk/gamecontrollerdb.txt when there is one)")
+                     ->type_name("FILE");
+    auto* unfocused = app.add_option("--pause-when-unfocused", options.pauseWhenUnfocused,
+                                     "on: the game pauses while its window does not have the keyboard (default); off: "
+                                     "it plays on")
+                          ->check(CLI::IsMember({"on", "off"}).description(""))
+                          ->type_name("on|off");
     host->excludes(join)->excludes(headless)->excludes(replay);
     join->excludes(record)->excludes(replay)->excludes(dumps);
     headless->needs(script);
-    for (CLI::Option* windowOnly :
-         {scale, fullscreen, square, integer, scaler, crt, volume, filter, record, replay, dumps}) {
+    for (CLI::Option* windowOnly : {scale, fullscreen, square, integer, scaler, crt, volume, filter, record, replay,
+                                    dumps, config, scores, keys1, keys2, pads, unfocused}) {
         headless->excludes(windowOnly);
     }
     app.failure_message(
@@ -304,6 +479,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zorblemunk: --password goes with --host or --join\n");
         return zm::kBadScriptStatus;
     }
+    if (!options.headless && !applySettings(app, options)) return zm::kBadScriptStatus;
     if (!options.join.empty()) return runGuest(options);
     return options.headless ? runHeadless(options) : runWindow(options);
 }

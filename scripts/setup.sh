@@ -7,13 +7,13 @@ set -euo pipefail
 # Building the game, and what it needs at run time (the -dev packages bring the libraries; ENet and
 # libsodium, for online play, are found through pkg-config).
 play_packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libcli11-dev nlohmann-json3-dev
-               libenet-dev libsodium-dev libpng-dev console-data)
+               libtomlplusplus-dev libenet-dev libsodium-dev libpng-dev console-data)
 # The presets and the tests: GoogleTest and Google Benchmark, the virtual X server with its window
 # manager and its typing, the fuzzers' clang, the format check (in git's file list), the man page
 # check, the measuring scripts (online play's over delayed links: namespaces, a VDE switch and its
 # wirefilter, ping), and the package's tools (dpkg-shlibdeps needs file; its checks).
-test_packages=(ninja-build libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils clang libclang-rt-14-dev
-               clang-format git groff-base python3 iproute2 iputils-ping vde-switch vde-wirefilter file lintian
+test_packages=(ninja-build libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-xkb-utils clang
+               libclang-rt-14-dev clang-format git groff-base python3 iproute2 iputils-ping vde-switch vde-wirefilter file lintian
                appstream desktop-file-utils)
 packages=("${play_packages[@]}")
 case "${1:-}" in

@@ -38,7 +38,8 @@ void waitForStart(Game& game) {
 
 void runProgram(Game& game) {
     GameState& s = game.state;
-    game.highScoreFile = kHighScoreFileName;
+    // The bare name in the current directory, unless the one who started the game named another.
+    if (game.highScoreFile.empty()) game.highScoreFile = kHighScoreFileName;
     s.soundOn = true;
     showTitleScreen(game);
     setupColours(game);

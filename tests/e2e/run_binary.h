@@ -96,6 +96,10 @@ inline StartedRun startIn(const RunFolder& folder, const std::vector<std::string
             _exit(126);
         }
         if (chdir(folder.path().c_str()) != 0) _exit(126);
+        // A run that gets as far as a window's settings keeps them in its folder, not the
+        // tester's home.
+        setenv("XDG_CONFIG_HOME", (folder.path() / "xdg-config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder.path() / "xdg-data").c_str(), 1);
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);

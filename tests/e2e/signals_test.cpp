@@ -77,10 +77,12 @@ protected:
     void type(const std::string& keys) { x_->type(keys, 30); }
 
     void startGame() {
-        game_.emplace(std::vector<std::string>{ZM_BINARY},
+        // The table kept beside the game, as an old one would be.
+        game_.emplace(std::vector<std::string>{ZM_BINARY, "--scores", kScoreFile},
                       std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
-                                               "XDG_DATA_HOME=" + (dir_ / "data").string(),
-                                               "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string()},
+                                               "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string(),
+                                               "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
+                                               "XDG_DATA_HOME=" + (dir_ / "data").string()},
                       dir_ / "run", dir_ / "game.log");
         window_ = x_->focusGameWindow();
         ASSERT_NE(window_, 0u) << "no window appeared; the program said: " << readFile(dir_ / "game.log");

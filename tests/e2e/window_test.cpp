@@ -312,7 +312,7 @@ TEST_F(WindowTest, NamesAreTypedAsTheLayoutsCharacters) {
     std::optional<int> status = game_->wait(20s);
     ASSERT_TRUE(status.has_value()) << "q did not quit at the prompt";
     EXPECT_EQ(*status, 0) << log();
-    const std::string names = e2e::readFile(dir_ / "Zorblem.His");
+    const std::string names = e2e::readFile(dir_ / "data" / "zorblemunk" / "Zorblem.His");
     ASSERT_EQ(names.size(), 30u);
     EXPECT_EQ(names.substr(1, 10), "q\x82        ");
     EXPECT_EQ(names.substr(16, 10), "a         ");
@@ -370,6 +370,29 @@ TEST_F(SmallScreenWindowTest, FullScreenWithIntegerScalingShowsTheWhole4To3Pictu
             lit += shown[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] != 0;
     }
     EXPECT_EQ(lit, 0) << "black bars above and below";
+}
+
+TEST_F(WindowTest, TheSettingsFileSizesTheWindowAndMovesThePlayersKeys) {
+    fs::create_directories(dir_ / "xdg-config" / "zorblemunk");
+    std::ofstream(dir_ / "xdg-config" / "zorblemunk" / "zorblemunk.conf")
+        << "scale = 1\nplayer1-keys = \"w a d s\"\nplayer2-keys = \"up left right down\"\n";
+    startGame();
+    XClient capture;
+    int w = 0, h = 0;
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(capture.capture(x_->display(), window_, w, h, shown));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    type("c ");  // the title page's c is still c
+    std::this_thread::sleep_for(3500ms);
+    type("wasd");
+    for (const char* k : {"Up", "Left", "Right", "Down"}) key(k);
+    type("e8q");  // the old steering keys are nobody's now
+    std::optional<int> status = game_->wait(20s);
+    ASSERT_TRUE(status.has_value()) << "q did not quit";
+    EXPECT_EQ(*status, 0) << log();
+    const std::vector<std::string> expected = {"99", "32", "101", "115", "99", "102", "56", "52", "54", "50", "113"};
+    EXPECT_EQ(keysSeen(), expected);
 }
 
 TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {

@@ -22,6 +22,8 @@
 
 namespace zm::e2e {
 
+namespace fs = std::filesystem;
+
 inline bool haveTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -43,6 +45,12 @@ public:
         }
         for (int fd = 3; fd < 256; ++fd) {
             if (fd != keepFd) close(fd);
+        }
+        // A game finds its settings, table and screenshots in its own folder, never in the
+        // tester's home; env may name other places.
+        if (!dir.empty()) {
+            setenv("XDG_CONFIG_HOME", (fs::absolute(dir) / "xdg-config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (fs::absolute(dir) / "xdg-data").c_str(), 1);
         }
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> args;

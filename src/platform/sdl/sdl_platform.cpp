@@ -45,7 +45,15 @@ public:
 
     bool open(std::string& error) {
         if (!session_.start(error)) return false;
-        if (session_.controllers()) gamepads_ = std::make_unique<GamepadInput>();
+        if (session_.controllers()) {
+            // Before the pads present are opened, which happens as their events are handled.
+            if (!options_.padMappings.empty() &&
+                SDL_GameControllerAddMappingsFromFile(options_.padMappings.c_str()) < 0) {
+                std::fprintf(stderr, "zorblemunk: cannot read the pad mappings %s: %s\n", options_.padMappings.c_str(),
+                             SDL_GetError());
+            }
+            gamepads_ = std::make_unique<GamepadInput>();
+        }
         presenter_ = std::make_unique<SdlPresenter>();
         if (!presenter_->open(options_, error)) return false;
         timing_.picture(presenter_->pictureKind());

@@ -23,7 +23,9 @@ struct SdlOptions {
     Scaler scaler = Scaler::sharp;
     bool crt = false;  // scanlines and a soft glow
     SpeakerOptions speaker;
-    KeyBindings keys;  // the players' steering keys in play
+    KeyBindings keys;                // the players' steering keys in play
+    std::string padMappings;         // a file of game controller mappings to add, or empty
+    bool pauseWhenUnfocused = true;  // the game pauses while the window has not got the keyboard
 };
 
 // A window run that plays a recording back, takes dumps at their times, or is recorded.

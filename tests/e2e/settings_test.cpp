@@ -1,0 +1,130 @@
+// The settings file of window runs: written commented on first run, read at start, every bad
+// value named by file, line and setting with exit status 2, unknown settings kept. These runs
+// are given no display, so a good file ends with status 1 once it has been read.
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "e2e/run_binary.h"
+
+namespace zm {
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::readFile;
+using e2e::RunFolder;
+using e2e::runIn;
+using e2e::writeFile;
+
+constexpr int kNoDisplay = 1;
+constexpr int kBadOption = 2;
+
+// No display for the runs of a test, as on a machine without one.
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+            if (const char* value = std::getenv(name)) kept_.emplace_back(name, value);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : kept_) setenv(name.c_str(), value.c_str(), 1);
+    }
+    std::vector<std::pair<std::string, std::string>> kept_;
+};
+
+fs::path defaultSettings(const RunFolder& folder) { return folder.path() / "xdg-config/zorblemunk/zorblemunk.conf"; }
+
+TEST_F(SettingsFile, FirstRunWritesACommentedFileWhoseEveryLineIsAGoodSetting) {
+    RunFolder folder;
+    e2e::RunResult r = runIn(folder, {});
+    EXPECT_EQ(r.status, kNoDisplay) << r.err;
+    const std::string text = readFile(defaultSettings(folder));
+    for (const char* setting : {"#scale = N", "#fullscreen = false", "#volume = 50", "#speaker-filter = \"on\"",
+                                "#player1-keys = \"e s f c\"", "#player2-keys = \"8/kp8 4/kp4 6/kp6 2/kp2\"",
+                                "#pause-when-unfocused = \"on\"", "#scores = \"\""}) {
+        EXPECT_NE(text.find(std::string("\n") + setting + "\n"), std::string::npos) << setting << " in\n" << text;
+    }
+    // The next run leaves it as it is.
+    writeFile(defaultSettings(folder), text + "# mine\n");
+    r = runIn(folder, {});
+    EXPECT_EQ(readFile(defaultSettings(folder)), text + "# mine\n");
+    // With every setting taken in as it stands, the file is still good (empty paths mean the defaults).
+    std::string used = std::regex_replace(text, std::regex("\n#([a-z0-9-]+ = )"), "\n$1");
+    used = std::regex_replace(used, std::regex("\nscale = N\n"), "\nscale = 3\n");
+    used = std::regex_replace(used, std::regex("\n(scores|pad-mappings) = \"\"\n"), "\n");
+    writeFile(folder.path() / "all.conf", used);
+    r = runIn(folder, {"--config", "all.conf"});
+    EXPECT_EQ(r.status, kNoDisplay) << r.err << used;
+    EXPECT_EQ(r.err.find("all.conf"), std::string::npos) << r.err;
+}
+
+TEST_F(SettingsFile, ABadValueIsNamedByFileLineAndSettingAndEndsTheRunLikeABadOption) {
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"scale = 2\nvolume = 200\n", "s.conf:2: volume: Value 200 not in range 0 to 100"},
+        {"fullscreen = 1\n", "s.conf:1: fullscreen: the value must be true or false, not 1"},
+        {"speaker-filter = \"loud\"\n", "s.conf:1: speaker-filter: loud not in {on,off}"},
+        {"\n\nscale = [1, 2]\n", "s.conf:3: scale: a setting takes one value"},
+        {"[window]\nscale = 2\n", "s.conf:1: window: a setting takes one value"},
+        {"scale = \n", "s.conf:1: "},  // not TOML at all
+        {"player1-keys = \"w a d\"\n", "s.conf:1: player1-keys: four keys are needed"},
+        {"player2-keys = \"up left right f12\"\n", "s.conf:1: player2-keys: no key is called \"f12\""},
+        {"player1-keys = \"w a d s\"\nplayer2-keys = \"up s right down\"\n",
+         "the keys clash: player 2's left key \"s\" is already player 1's down key"},
+    };
+    for (const Case& c : cases) {
+        RunFolder folder;
+        writeFile(folder.path() / "s.conf", c.file);
+        const e2e::RunResult r = runIn(folder, {"--config", "s.conf"});
+        EXPECT_EQ(r.status, kBadOption) << c.file;
+        EXPECT_NE(r.err.find("zorblemunk: " + std::string(c.message)), std::string::npos) << c.file << r.err;
+        EXPECT_EQ(readFile(folder.path() / "s.conf"), c.file) << "the file stays as the user wrote it";
+    }
+}
+
+TEST_F(SettingsFile, UnknownSettingsAreWarnedAboutAndTheCommandLineWins) {
+    RunFolder folder;
+    const std::string file = "scale = 3\nwidescreen = true\nheadless = true\nvolume = 200\n";
+    writeFile(folder.path() / "s.conf", file);
+    const e2e::RunResult r = runIn(folder, {"--config", "s.conf", "--volume", "7"});
+    EXPECT_EQ(r.status, kNoDisplay) << r.err;
+    EXPECT_NE(r.err.find("s.conf:2: widescreen: no such setting; the line is left as it is and not used"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("s.conf:3: headless: only the command line takes --headless"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(folder.path() / "s.conf"), file);
+}
+
+TEST_F(SettingsFile, AMissingFileNamedByOptionIsAnErrorAndHeadlessRunsReadNone) {
+    RunFolder folder;
+    e2e::RunResult r = runIn(folder, {"--config", "nowhere.conf"});
+    EXPECT_EQ(r.status, kBadOption);
+    EXPECT_NE(r.err.find("nowhere.conf: cannot read it"), std::string::npos) << r.err;
+
+    fs::create_directories(defaultSettings(folder).parent_path());
+    writeFile(defaultSettings(folder), "volume = 200\n");
+    r = e2e::runScript(folder, "0 keys q\n");
+    EXPECT_EQ(r.status, 3) << r.err;  // the title page waits on: the script ran, the file was never read
+    EXPECT_EQ(r.err.find("volume"), std::string::npos) << r.err;
+}
+
+TEST_F(SettingsFile, KeysThatClashOnTheCommandLineAreRefused) {
+    RunFolder folder;
+    const e2e::RunResult r = runIn(folder, {"--player1-keys", "8 4 6 2"});
+    EXPECT_EQ(r.status, kBadOption);
+    EXPECT_NE(r.err.find("zorblemunk: the keys clash: player 2's up key \"8\" is already player 1's up key"),
+              std::string::npos)
+        << r.err;
+}
+
+}  // namespace
+}  // namespace zm
