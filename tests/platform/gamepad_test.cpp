@@ -53,13 +53,14 @@ protected:
         SDL_PumpEvents();
         std::vector<TypedKey> typed;
         SDL_Event event;
-        while (SDL_PollEvent(&event)) input_->handle(event, typed);
+        while (SDL_PollEvent(&event)) input_->handle(event, reading_, typed);
         std::string out;
         for (TypedKey k : typed) out += static_cast<char>(k.ch);
         return out;
     }
 
     std::unique_ptr<GamepadInput> input_ = std::make_unique<GamepadInput>();
+    KeyReading reading_ = KeyReading::play;
 };
 
 TEST_F(GamepadTest, FirstPadSteersPlayerOneAndSecondPlayerTwoWithTheDpad) {
@@ -81,7 +82,8 @@ TEST_F(GamepadTest, FirstPadSteersPlayerOneAndSecondPlayerTwoWithTheDpad) {
         {second, SDL_CONTROLLER_BUTTON_DPAD_DOWN, "2"},
         {first, SDL_CONTROLLER_BUTTON_START, " "},
         {second, SDL_CONTROLLER_BUTTON_START, " "},
-        {first, SDL_CONTROLLER_BUTTON_A, ""},
+        {first, SDL_CONTROLLER_BUTTON_A, ""},  // c would steer player 1
+        {second, SDL_CONTROLLER_BUTTON_B, ""},
         {second, SDL_CONTROLLER_BUTTON_BACK, ""},
     };
     for (const auto& c : cases) {
@@ -92,6 +94,30 @@ TEST_F(GamepadTest, FirstPadSteersPlayerOneAndSecondPlayerTwoWithTheDpad) {
     press(first, SDL_CONTROLLER_BUTTON_DPAD_UP);
     press(first, SDL_CONTROLLER_BUTTON_DPAD_UP);
     EXPECT_EQ(keys(), "ee");
+}
+
+TEST_F(GamepadTest, OnTheTextPagesButtonsChooseStartAndQuitAndNothingGoesIntoAName) {
+    const int pad = plugIn();
+    keys();
+    const struct {
+        KeyReading reading;
+        SDL_GameControllerButton button;
+        const char* typed;
+    } cases[] = {
+        {KeyReading::commands, SDL_CONTROLLER_BUTTON_A, "c"},  // colour play
+        {KeyReading::commands, SDL_CONTROLLER_BUTTON_B, "m"},  // mono play
+        {KeyReading::commands, SDL_CONTROLLER_BUTTON_START, " "},
+        {KeyReading::commands, SDL_CONTROLLER_BUTTON_BACK, "Q"},  // the prompt's quit, which play ignores
+        {KeyReading::commands, SDL_CONTROLLER_BUTTON_DPAD_DOWN, ""},
+        {KeyReading::names, SDL_CONTROLLER_BUTTON_A, ""},
+        {KeyReading::names, SDL_CONTROLLER_BUTTON_START, ""},
+        {KeyReading::names, SDL_CONTROLLER_BUTTON_DPAD_UP, ""},
+    };
+    for (const auto& c : cases) {
+        reading_ = c.reading;
+        press(pad, c.button);
+        EXPECT_EQ(keys(), c.typed) << "button " << c.button;
+    }
 }
 
 TEST_F(GamepadTest, TheStickSteersOnceWhenItsDirectionChangesOutsideTheDeadZone) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace zm {
 
@@ -50,13 +51,27 @@ void GamepadInput::disconnect(SDL_JoystickID id) {
     pads_.erase(it);
 }
 
-void GamepadInput::steer(const Pad& pad, Direction d, std::vector<TypedKey>& typed) {
-    if (pad.player == 0 || d == Direction::none) return;
+void GamepadInput::steer(const Pad& pad, Direction d, KeyReading reading, std::vector<TypedKey>& typed) {
+    // Outside play a steering letter would choose colour play on the title page or go into a name.
+    if (pad.player == 0 || d == Direction::none || reading != KeyReading::play) return;
     const char key = kSteeringKeys[static_cast<size_t>(pad.player - 1)][static_cast<size_t>(d) - 1];
     typed.push_back({static_cast<uint8_t>(key), 0});
 }
 
-bool GamepadInput::handle(const SDL_Event& event, std::vector<TypedKey>& typed) {
+// What a button other than the d-pad types: the keys of the title page and the start prompt;
+// nothing in play or while a name is typed, where these keys would steer or be letters.
+std::optional<TypedKey> buttonKey(uint8_t button, KeyReading reading) {
+    if (button == SDL_CONTROLLER_BUTTON_START && reading != KeyReading::names) return TypedKey{' ', 0};
+    if (reading != KeyReading::commands) return std::nullopt;
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return TypedKey{'c', 0};
+        case SDL_CONTROLLER_BUTTON_B: return TypedKey{'m', 0};
+        case SDL_CONTROLLER_BUTTON_BACK: return TypedKey{'Q', 0};
+        default: return std::nullopt;
+    }
+}
+
+bool GamepadInput::handle(const SDL_Event& event, KeyReading reading, std::vector<TypedKey>& typed) {
     switch (event.type) {
         case SDL_CONTROLLERDEVICEADDED: connect(event.cdevice.which); return true;
         case SDL_CONTROLLERDEVICEREMOVED: disconnect(event.cdevice.which); return true;
@@ -64,12 +79,13 @@ bool GamepadInput::handle(const SDL_Event& event, std::vector<TypedKey>& typed) 
             const Pad* pad = find(event.cbutton.which);
             if (!pad) return true;
             switch (event.cbutton.button) {
-                case SDL_CONTROLLER_BUTTON_DPAD_UP: steer(*pad, Direction::up, typed); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: steer(*pad, Direction::left, typed); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: steer(*pad, Direction::right, typed); break;
-                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: steer(*pad, Direction::down, typed); break;
-                case SDL_CONTROLLER_BUTTON_START: typed.push_back({' ', 0}); break;
-                default: break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: steer(*pad, Direction::up, reading, typed); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: steer(*pad, Direction::left, reading, typed); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: steer(*pad, Direction::right, reading, typed); break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: steer(*pad, Direction::down, reading, typed); break;
+                default:
+                    if (std::optional<TypedKey> key = buttonKey(event.cbutton.button, reading)) typed.push_back(*key);
+                    break;
             }
             return true;
         }
@@ -86,7 +102,7 @@ bool GamepadInput::handle(const SDL_Event& event, std::vector<TypedKey>& typed) 
                 d = ax > ay ? (pad->stickX < 0 ? Direction::left : Direction::right)
                             : (pad->stickY < 0 ? Direction::up : Direction::down);
             }
-            if (d != pad->stick) steer(*pad, d, typed);
+            if (d != pad->stick) steer(*pad, d, reading, typed);
             pad->stick = d;
             return true;
         }

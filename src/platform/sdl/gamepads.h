@@ -1,8 +1,10 @@
 #pragma once
 // Game controllers as the players' steering keys: the first pad connected steers player 1
-// (e s f c), the second player 2 (8 4 6 2), with the d-pad or the left stick; Start types a
-// Space. A pad keeps its player until it is unplugged; a pad plugged in then takes the free
-// player. Keys reach the game as typed keys, so play, recordings and replays see no difference.
+// (e s f c), the second player 2 (8 4 6 2), with the d-pad or the left stick, in play. There the
+// other buttons type nothing; on the text pages A chooses colour play (c) and B mono (m) on the title page,
+// Start starts a game (a Space) and Back quits at the start prompt (Q, which play ignores). A
+// pad keeps its player until it is unplugged; a pad plugged in then takes the free player.
+// Keys reach the game as typed keys, so play, recordings and replays see no difference.
 #include <SDL.h>
 #include <array>
 #include <vector>
@@ -22,8 +24,9 @@ public:
     GamepadInput& operator=(const GamepadInput&) = delete;
 
     // Handles a controller event (plugging, buttons, axes), adding the keys it types to
-    // typed; false for any other event.
-    bool handle(const SDL_Event& event, std::vector<TypedKey>& typed);
+    // typed (what the game reads keys for decides what a button types); false for any other
+    // event.
+    bool handle(const SDL_Event& event, KeyReading reading, std::vector<TypedKey>& typed);
     // The player a connected pad steers (1 or 2), 0 for none.
     int playerOf(SDL_JoystickID id) const;
 
@@ -41,7 +44,7 @@ private:
     void connect(int deviceIndex);
     void disconnect(SDL_JoystickID id);
     Pad* find(SDL_JoystickID id);
-    static void steer(const Pad& pad, Direction d, std::vector<TypedKey>& typed);
+    static void steer(const Pad& pad, Direction d, KeyReading reading, std::vector<TypedKey>& typed);
 
     std::vector<Pad> pads_;
 };

@@ -226,7 +226,7 @@ private:
                 break;
             default:
                 typed_.clear();
-                if (gamepads_ && gamepads_->handle(event, typed_) && !endsReplay(!typed_.empty())) {
+                if (gamepads_ && gamepads_->handle(event, keyReading(), typed_) && !endsReplay(!typed_.empty())) {
                     type(event.common.timestamp);
                 }
                 break;
