@@ -214,10 +214,11 @@ void levelEndFlash(Game& game) {
 void checkCollisions(Game& game) {
     GameState& s = game.state;
     for (uint8_t p = 1; p <= 2; ++p) {
+        // Each player in turn is the current one, a player without lives too.
+        s.currentPlayer = p;
         // Lives are looked at once: all four ghosts meet the player even if one kills it.
         if (s.players[p].lives <= 0) continue;
         for (uint8_t g = 1; g <= 4; ++g) {
-            s.currentPlayer = p;
             s.currentGhost = g;
             if (!touches(s.ghosts[g], s.players[p])) continue;
             switch (s.ghosts[g].state) {

@@ -1,9 +1,11 @@
 #include "game/game_loop.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "game/ghost_states.h"
+#include "game/state_dump.h"
 #include "gfx/labels.h"
 #include "play_fixture.h"
 
@@ -292,6 +294,20 @@ TEST_F(Collisions, PlayerOutOfTheGameIsNotTested) {
     checkCollisions(game);
     EXPECT_EQ(s.ghosts[1].state, kGhostFrightened);
     EXPECT_EQ(s.players[2].score, 0);
+}
+
+// The test takes player 1, then player 2 as the current player, whatever their lives: after
+// it the dump shows player 2, also when player 2 (or both) has none left.
+TEST_F(Collisions, TheDumpShowsPlayerTwoCurrentAfterTheTestWhateverTheLives) {
+    const int lives[][2] = {{3, 3}, {3, 0}, {0, 3}, {0, 0}};
+    for (const auto& l : lives) {
+        s.players[1].lives = static_cast<int8_t>(l[0]);
+        s.players[2].lives = static_cast<int8_t>(l[1]);
+        s.currentPlayer = 1;
+        checkCollisions(game);
+        const nlohmann::json dump = nlohmann::json::parse(stateDumpText(s));
+        EXPECT_EQ(dump["currentPlayer"], 2) << "lives " << l[0] << " and " << l[1];
+    }
 }
 
 TEST_F(GameLoop, LastLifeEndsTheGameWithTheGameOverLabel) {
