@@ -131,6 +131,9 @@ TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
     EXPECT_FALSE(join("sword", error));
     EXPECT_NE(error.find("wrong password"), std::string::npos) << error;
     EXPECT_TRUE(logSays("wrong password"));
+    EXPECT_FALSE(join("swordfish", error)) << "the right word at once after a wrong one is not tried";
+    EXPECT_NE(error.find("too soon"), std::string::npos) << error;
+    std::this_thread::sleep_for(1100ms);
     for (const std::string& line : log_) EXPECT_EQ(line.find("swordfish"), std::string::npos) << line;
 
     std::unique_ptr<GuestSession> guest = join("swordfish", error);

@@ -27,6 +27,8 @@ constexpr size_t kMaxBytesInFlight = 8 * 1024 * 1024;
 // A guest that answers nothing for this long (ms) has gone.
 constexpr enet_uint32 kTimeoutMinMs = 3000;
 constexpr enet_uint32 kTimeoutMaxMs = 8000;
+// After a wrong password no answer is taken for this long.
+constexpr auto kWrongPasswordPause = std::chrono::seconds(1);
 // What may wait unread from a guest: its messages are a few dozen bytes.
 constexpr size_t kLargestGuestBacklog = 64 * 1024;
 // Tone requests up to this changes nothing on the speaker.
@@ -60,6 +62,7 @@ struct HostSession::Net {
     Mac keysKey{};
     uint32_t nextSequence = 0;
     size_t bytesInFlight = 0;
+    std::chrono::steady_clock::time_point nextTry{};  // of a password, after a wrong one
 
     ~Net() {
         if (host) enet_host_destroy(host);
@@ -306,8 +309,16 @@ void HostSession::run() {
             net.refuse(peer, "a bad answer to the handshake");
             return;
         }
+        // One try a second at most, from anywhere, so that words cannot be guessed at speed.
+        const auto now = std::chrono::steady_clock::now();
+        if (!config_.password.empty() && now < net.nextTry) {
+            config_.log("refused " + who + ": too soon after a wrong password");
+            net.refuse(peer, "too soon after a wrong password; try again in a second");
+            return;
+        }
         if (!config_.password.empty() &&
             !sameMac(answer->proof, joinProof(config_.password, caller.hostNonce, caller.guestNonce))) {
+            net.nextTry = now + kWrongPasswordPause;
             config_.log("refused " + who + ": wrong password");
             net.refuse(peer, "wrong password");
             return;
