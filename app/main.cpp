@@ -351,13 +351,16 @@ int runGuest(Options options) {
     try {
         zm::net::runGuest(*platform, *session, options.headless);
     } catch (const zm::ProgramExit& exit) {
-        if (headless) return headless->finish(exit.status);
-        // In the window the player may not see stderr: why the game is over is said on the screen.
-        if (std::optional<zm::net::SessionEnd> end = session->ended()) {
+        int status = exit.status;
+        if (headless) {
+            status = headless->finish(exit.status);
+        } else if (std::optional<zm::net::SessionEnd> end = session->ended()) {
+            // In the window the player may not see stderr: why the game is over is said on the screen.
             SDL_ShowSimpleMessageBox(end->status == 0 ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK",
                                      ("The game is over: " + end->message + ".").c_str(), nullptr);
         }
-        return exit.status;
+        platform.reset();  // before the session it talks to
+        return status;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <signal.h>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -157,6 +158,57 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
     std::string heard = fromPlay(readFile(first.path() / "speaker.txt"));
     EXPECT_FALSE(heard.empty());
     EXPECT_EQ(heard, fromPlay(readFile(replay.path() / "speaker.txt")));
+}
+
+// A guest in its own window shows the host's title page as the host's window does (but for the
+// text cursor, which each side blinks for itself), and leaves on SIGTERM with status 0.
+TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
+    XClient xlib;
+    if (!xlib.available()) GTEST_SKIP() << "libX11 cannot be loaded";
+    RunFolder host, guestFolder;
+    Child game({ZM_BINARY, "--host", port_, "--scale", "1"}, env(), host.path(), host.path() / "host.log");
+    std::string hostWindow = x_->run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK - hosting' | head -n 1");
+    ASSERT_FALSE(hostWindow.empty()) << readFile(host.path() / "host.log");
+    Child guest({ZM_BINARY, "--join", "127.0.0.1:" + port_, "--scale", "1"}, env(), guestFolder.path(),
+                guestFolder.path() / "guest.log");
+    std::string guestWindow = x_->run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK - guest at' | head -n 1");
+    ASSERT_FALSE(guestWindow.empty()) << readFile(guestFolder.path() / "guest.log");
+
+    // Side by side: where one window covers the other the X server has no pixels for it.
+    x_->run("xdotool windowmove --sync " + hostWindow + " 0 0 windowmove --sync " + guestWindow + " 960 0");
+    int differing = -1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+            std::vector<uint32_t> a, b;
+            if (!xlib.capture(x_->display(), std::stoul(hostWindow), w1, h1, a) ||
+                !xlib.capture(x_->display(), std::stoul(guestWindow), w2, h2, b) || w1 != w2 || h1 != h2) {
+                return false;
+            }
+            differing = 0;
+            int lit = 0;  // the title page's text, so that two empty windows do not pass
+            for (size_t i = 0; i < a.size(); ++i) {
+                differing += a[i] != b[i];
+                lit += a[i] != a[0];
+            }
+            if (lit < 2000) return false;
+            // The cursor: one cell of 8 x 14 pixels, shown 640 x 480, lit on one side only.
+            return differing <= 8 * 20;
+        },
+        10s))
+        << differing << " pixels differ";
+
+    ASSERT_EQ(kill(guest.pid(), SIGTERM), 0);
+    std::optional<int> status = guest.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "the guest did not end on SIGTERM";
+    EXPECT_EQ(*status, 0) << readFile(guestFolder.path() / "guest.log");
+    EXPECT_TRUE(
+        waitFor([&] { return readFile(host.path() / "host.log").find("the guest left") != std::string::npos; }, 10s))
+        << readFile(host.path() / "host.log");
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+    status = game.wait(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
 }
 
 }  // namespace
