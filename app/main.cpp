@@ -99,7 +99,8 @@ int runHeadless(const Options& options) {
     try {
         zm::HeadlessHooks hooks;
         hooks.writePng = zm::writePng;
-        platform = std::make_unique<zm::HeadlessPlatform>(zm::loadScript(options.script), hooks, options.speakerLog);
+        platform =
+            std::make_unique<zm::HeadlessPlatform>(zm::ScriptFeed::fromFile(options.script), hooks, options.speakerLog);
     } catch (const zm::ScriptError& e) {
         std::fprintf(stderr, "zorblemunk: %s\n", e.what());
         return zm::kBadScriptStatus;
@@ -113,17 +114,17 @@ int runHeadless(const Options& options) {
 // The scripts a window run follows and the recording it writes; throws ScriptError.
 zm::SdlScripting windowScripting(const Options& options, zm::Game*& game) {
     zm::SdlScripting scripting;
-    if (!options.replay.empty()) scripting.replay.emplace(zm::loadScript(options.replay));
+    if (!options.replay.empty()) scripting.replay = zm::ScriptFeed::fromFile(options.replay);
     if (!options.dumps.empty()) {
-        zm::Script dumps = zm::loadScript(options.dumps);
-        for (const zm::ScriptEvent& e : dumps.events) {
+        zm::ScriptReader dumps(options.dumps);
+        while (std::optional<zm::ScriptEvent> e = dumps.next()) {
             using A = zm::ScriptEvent::Action;
-            if (e.action != A::shot && e.action != A::text && e.action != A::state) {
-                throw zm::ScriptError(dumps.name + ":" + std::to_string(e.line) +
+            if (e->action != A::shot && e->action != A::text && e->action != A::state) {
+                throw zm::ScriptError(dumps.name() + ":" + std::to_string(e->line) +
                                       ": --dumps takes only shot, text and state lines");
             }
         }
-        scripting.dumps.emplace(std::move(dumps));
+        scripting.dumps = zm::ScriptFeed::fromFile(options.dumps);
     }
     if (!options.record.empty()) scripting.recorder = std::make_unique<zm::Recorder>(options.record);
     scripting.dumpHooks.stateJson = [&game] { return game ? zm::stateDumpText(game->state) : std::string{}; };
@@ -323,8 +324,8 @@ int runGuest(Options options) {
         try {
             zm::HeadlessHooks hooks;
             hooks.writePng = zm::writePng;
-            auto scripted =
-                std::make_unique<zm::HeadlessPlatform>(zm::loadScript(options.script), hooks, options.speakerLog);
+            auto scripted = std::make_unique<zm::HeadlessPlatform>(zm::ScriptFeed::fromFile(options.script), hooks,
+                                                                   options.speakerLog);
             headless = scripted.get();
             platform = std::move(scripted);
         } catch (const zm::ScriptError& e) {

@@ -83,7 +83,8 @@ TEST_F(HeadlessPlatformTest, EventsInsideADelayHappenAtTheirOwnTimes) {
     p->delay(100);  // reaches 200: that event is due, 201 is not
     EXPECT_EQ(dumpedAt, (std::vector<int64_t>{150, 180, 200}));
     EXPECT_EQ(p->now(), 200);
-    EXPECT_EQ(p->eventsLeft(), 1u);
+    ASSERT_NE(p->nextEvent(), nullptr);
+    EXPECT_EQ(p->nextEvent()->ms, 201);
 }
 
 TEST_F(HeadlessPlatformTest, ABlockingReadJumpsTheClockToTheNextKeys) {

@@ -125,7 +125,7 @@ TEST(RecordingScript, ClockReadingsComeInOrderThenTheVirtualClock) {
         EXPECT_EQ((std::vector<int>{t.hour, t.minute, t.second, t.hundredths}),
                   (std::vector<int>{e.hour, e.minute, e.second, e.hundredths}));
     }
-    EXPECT_EQ(p->eventsLeft(), 0u) << "clock lines are no events to wait for";
+    EXPECT_EQ(p->nextEvent(), nullptr) << "clock lines are no events to wait for";
 }
 
 TEST(RecordingScript, QuitEndsLikeTheGamesQuit) {

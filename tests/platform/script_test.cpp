@@ -4,6 +4,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+#include "platform/script/script_feed.h"
+
 namespace zm {
 namespace {
 
@@ -122,6 +124,42 @@ TEST(Script, LoadReadsTheFileAndNamesItInErrors) {
     } catch (const ScriptError& e) {
         EXPECT_EQ(std::string(e.what()),
                   path.string() + ":2: unknown action 'nonsense' (keys, shot, text, state, clock or quit)");
+    }
+    std::filesystem::remove(path);
+}
+
+TEST(Script, ALineLongerThanTheLimitIsABadLine) {
+    EXPECT_EQ(errorOf("0 keys a\n1 keys " + std::string(kLongestScriptLine, 'x') + "\n"),
+              "run.txt:2: the line is longer than 65536 bytes");
+    EXPECT_EQ(errorOf("0 keys " + std::string(kLongestScriptLine - 7, 'x')), "(no error)");
+}
+
+// A feed from a file reads it as it goes: its events in order without the clock lines, and the
+// clock lines in their own order whenever the game reads the time; a bad line anywhere is found
+// before the first event is taken.
+TEST(ScriptFeedFromFile, EventsAndClockReadingsComeInTheirOwnOrders) {
+    const auto path = std::filesystem::temp_directory_path() / "zm-feed-test.txt";
+    std::ofstream(path) << "0 clock 01:02:03.04\n0 keys a\n7 shot s.png\n7 clock 05:06:07.08\n9@2 keys b\n";
+    ScriptFeed feed = ScriptFeed::fromFile(path.string());
+    EXPECT_EQ(feed.takeReading()->hour, 1);
+    ASSERT_NE(feed.takeDue(0, 0), nullptr);
+    EXPECT_EQ(feed.takeDue(0, 0), nullptr);
+    const ScriptEvent* shot = feed.takeInDelay(7);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->file, "s.png");
+    EXPECT_EQ(shot->line, 3);
+    EXPECT_EQ(feed.takeReading()->hour, 5);
+    EXPECT_FALSE(feed.takeReading().has_value());
+    EXPECT_EQ(feed.takeDue(9, 1), nullptr);
+    ASSERT_NE(feed.takeDue(9, 2), nullptr);
+    EXPECT_EQ(feed.peek(), nullptr);
+
+    std::ofstream(path) << "0 keys a\n1 keys b\n2 kees c\n";
+    try {
+        (void)ScriptFeed::fromFile(path.string());
+        ADD_FAILURE() << "no error";
+    } catch (const ScriptError& e) {
+        EXPECT_NE(std::string(e.what()).find(":3: unknown action 'kees'"), std::string::npos) << e.what();
     }
     std::filesystem::remove(path);
 }

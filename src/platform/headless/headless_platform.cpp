@@ -7,8 +7,8 @@
 
 namespace zm {
 
-HeadlessPlatform::HeadlessPlatform(Script script, HeadlessHooks hooks, const std::string& speakerLog)
-    : feed_(std::move(script)), hooks_(std::move(hooks)), speakerLogName_(speakerLog) {
+HeadlessPlatform::HeadlessPlatform(ScriptFeed feed, HeadlessHooks hooks, const std::string& speakerLog)
+    : feed_(std::move(feed)), hooks_(std::move(hooks)), speakerLogName_(speakerLog) {
     if (!speakerLog.empty()) {
         speakerLog_ = std::fopen(speakerLog.c_str(), "w");
         if (!speakerLog_) throw ScriptError(speakerLog + ": cannot create the speaker log: " + std::strerror(errno));

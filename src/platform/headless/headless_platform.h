@@ -23,7 +23,9 @@ class HeadlessPlatform : public Platform {
 public:
     // speakerLog: a file to write every speaker request to, or empty for none.
     // Throws ScriptError when the log cannot be created.
-    HeadlessPlatform(Script script, HeadlessHooks hooks, const std::string& speakerLog = {});
+    HeadlessPlatform(ScriptFeed feed, HeadlessHooks hooks, const std::string& speakerLog = {});
+    HeadlessPlatform(Script script, HeadlessHooks hooks, const std::string& speakerLog = {})
+        : HeadlessPlatform(ScriptFeed(std::move(script)), std::move(hooks), speakerLog) {}
     ~HeadlessPlatform() override;
 
     // The run's exit status once the game has ended with `status`: the speaker log is closed,
@@ -39,8 +41,8 @@ public:
 
     // Virtual milliseconds since the start.
     int64_t now() const { return now_; }
-    // Events not yet carried out.
-    size_t eventsLeft() const { return feed_.left(); }
+    // The next event not yet carried out, or nullptr.
+    const ScriptEvent* nextEvent() { return feed_.peek(); }
 
 protected:
     void pumpEvents() override;

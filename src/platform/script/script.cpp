@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -248,41 +249,71 @@ std::string formatEvent(const ScriptEvent& event) {
     return out;
 }
 
-Script parseScript(std::string_view text, const std::string& name) {
-    Script script;
-    script.name = name;
-    int lineNumber = 0;
-    int64_t earliest = 0;
-    while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++lineNumber;
+ScriptReader::ScriptReader(const std::string& path) : name_(path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        throw ScriptError(path + ": cannot read the script: it is a directory");
+    }
+    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*file) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
+    in_ = std::move(file);
+}
+
+ScriptReader::ScriptReader(std::string text, std::string name)
+    : in_(std::make_unique<std::istringstream>(std::move(text))), name_(std::move(name)) {}
+
+// One line without its end; false at the end of the script.
+bool ScriptReader::readLine(std::string& line) {
+    line.clear();
+    std::streambuf& in = *in_->rdbuf();
+    for (int c = in.sbumpc();; c = in.sbumpc()) {
+        if (c == std::char_traits<char>::eof()) {
+            if (in_->bad()) throw ScriptError(name_ + ": cannot read the script: " + std::strerror(errno));
+            return !line.empty();
+        }
+        if (c == '\n') return true;
+        if (line.size() == kLongestScriptLine) {
+            throw ScriptError(name_ + ":" + std::to_string(line_ + 1) + ": the line is longer than " +
+                              std::to_string(kLongestScriptLine) + " bytes");
+        }
+        line.push_back(static_cast<char>(c));
+    }
+}
+
+std::optional<ScriptEvent> ScriptReader::next() {
+    std::string text;
+    while (readLine(text)) {
+        ++line_;
+        std::string_view line = text;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         line = trim(line.substr(0, line.find('#')));
         if (line.empty()) continue;
         try {
-            ScriptEvent event = parseLine(line, earliest);
-            event.line = lineNumber;
-            earliest = event.ms;
-            script.events.push_back(std::move(event));
+            ScriptEvent event = parseLine(line, earliest_);
+            event.line = line_;
+            earliest_ = event.ms;
+            return event;
         } catch (const ScriptError& e) {
-            throw ScriptError(name + ":" + std::to_string(lineNumber) + ": " + e.what());
+            throw ScriptError(name_ + ":" + std::to_string(line_) + ": " + e.what());
         }
     }
+    return std::nullopt;
+}
+
+Script parseScript(std::string_view text, const std::string& name) {
+    Script script;
+    script.name = name;
+    ScriptReader reader{std::string(text), name};
+    while (std::optional<ScriptEvent> event = reader.next()) script.events.push_back(std::move(*event));
     return script;
 }
 
 Script loadScript(const std::string& path) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        throw ScriptError(path + ": cannot read the script: it is a directory");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
-    return parseScript(text.str(), path);
+    Script script;
+    script.name = path;
+    ScriptReader reader(path);
+    while (std::optional<ScriptEvent> event = reader.next()) script.events.push_back(std::move(*event));
+    return script;
 }
 
 }  // namespace zm

@@ -12,7 +12,11 @@
 // that poll of those the game makes while its clock stands at <ms> (a key that fell between
 // two polls in the window). '#' starts a comment, blank lines are ignored, times never go
 // backwards, and an event never runs before the ones above it.
+#include <cstddef>
 #include <cstdint>
+#include <istream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,7 +72,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Throws ScriptError.
+// The longest line a script may have; a keys line of a recording is a few dozen bytes.
+inline constexpr size_t kLongestScriptLine = 65536;
+
+// Reads a script one event at a time, from a file or from text, so that a script of any length
+// takes little memory. Every problem throws ScriptError naming the file, the line and the problem.
+class ScriptReader {
+public:
+    // Throws ScriptError when the file cannot be opened.
+    explicit ScriptReader(const std::string& path);
+    ScriptReader(std::string text, std::string name);
+
+    const std::string& name() const { return name_; }
+    // The next event, or nothing at the end of the script.
+    std::optional<ScriptEvent> next();
+
+private:
+    bool readLine(std::string& line);
+
+    std::unique_ptr<std::istream> in_;
+    std::string name_;
+    int line_ = 0;
+    int64_t earliest_ = 0;
+};
+
+// The whole script in memory (tests, the soak's replays). Throws ScriptError.
 Script parseScript(std::string_view text, const std::string& name);
 Script loadScript(const std::string& path);
 
