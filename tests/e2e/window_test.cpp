@@ -395,6 +395,48 @@ TEST_F(WindowTest, TheSettingsFileSizesTheWindowAndMovesThePlayersKeys) {
     EXPECT_EQ(keysSeen(), expected);
 }
 
+TEST_F(WindowTest, APauseHoldsTheGameAndARecordingAcrossItReplaysAsIfThereWasNone) {
+    startGame({"--record", (dir_ / "paused.script").string()});
+    const auto title = [this] { return x_->run("xdotool getwindowname " + std::to_string(window_)); };
+    type("c ");
+    std::this_thread::sleep_for(500ms);
+    const auto start = std::chrono::steady_clock::now();
+    key("Pause");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(title(), "ZORBLEMUNK (paused)");
+    type("q");  // not the game's while it is held
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(game_->wait(0ms).has_value()) << "q reached the game during the pause";
+    key("Pause");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(title(), "ZORBLEMUNK");
+    // The window losing the keyboard pauses too, and getting it back goes on.
+    x_->run("xdotool windowfocus " + x_->run("xwininfo -root | awk '/Window id/{print $4}'"));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(title(), "ZORBLEMUNK (paused)");
+    x_->run("xdotool windowfocus --sync " + std::to_string(window_));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(title(), "ZORBLEMUNK");
+    const auto paused = std::chrono::steady_clock::now() - start;
+    type("q");
+    std::optional<int> status = game_->wait(20s);
+    ASSERT_TRUE(status.has_value()) << "q did not quit after the pause";
+    EXPECT_EQ(*status, 0) << log();
+
+    // The game's own time of the quit leaves out the 1.8 seconds it was held.
+    const std::string recording = e2e::readFile(dir_ / "paused.script");
+    const size_t quitLine = recording.rfind(" keys q");
+    ASSERT_NE(quitLine, std::string::npos) << recording;
+    const long quitMs = std::stol(recording.substr(recording.rfind('\n', quitLine) + 1));
+    const long wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(paused).count() + 500;
+    EXPECT_LT(quitMs, wallMs - 1500) << recording;
+    // And it replays headless to the same end.
+    e2e::RunFolder folder;
+    fs::copy_file(dir_ / "paused.script", folder.path() / "paused.script");
+    const e2e::RunResult replay = e2e::runIn(folder, {"--headless", "--script", "paused.script"});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
 TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {
     startGame();
     type("c");  // at the start prompt

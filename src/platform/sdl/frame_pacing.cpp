@@ -50,8 +50,11 @@ void FramePacer::refreshPeriodChanged() { refreshPeriodNs_ = presenter_->refresh
 void FramePacer::noteBusy() { busyNs_ = KeyTrace::monotonicNanos(); }
 
 void FramePacer::delay(int ms) {
+    stillNs_ = 0;
     int64_t deadline = KeyTrace::monotonicNanos() + ms * 1000000LL - carryNs_;
     for (;;) {
+        deadline += stillNs_;
+        stillNs_ = 0;
         int64_t now = KeyTrace::monotonicNanos();
         if (now >= deadline) break;
         // Show the screen if it is due and there is time left to do it.

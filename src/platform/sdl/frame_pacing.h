@@ -29,6 +29,8 @@ public:
     void noteBusy();
     // Waits out a delay of ms > 0, showing frames as they fall due.
     void delay(int ms);
+    // The game stood still for ns (a pause): a delay under way ends that much later.
+    void stoodStill(int64_t ns) { stillNs_ += ns; }
     // After a keyboard poll: a program that draws and polls without ever waiting still shows.
     void afterPoll();
     // The game waits for a key with nothing else to do: shows what is due, then waits for a window
@@ -72,6 +74,7 @@ private:
     int64_t carryNs_ = 0;
     int64_t lastWaitNs_ = 0;  // when the program last waited (a delay or a key wait)
     int64_t busyNs_ = 0;
+    int64_t stillNs_ = 0;  // paused time not yet added to the delay under way
 };
 
 }  // namespace zm

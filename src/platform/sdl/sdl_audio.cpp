@@ -22,6 +22,7 @@ struct SdlAudio::Impl {
     SDL_AudioDeviceID device = 0;  // 0 while closed
     bool opened = false;           // open() succeeded: the device may be closed for a rest
     bool resting = false;
+    bool paused = false;
     // Audible requests posted by the game thread, and the count the audio thread had seen when it
     // last rendered a whole buffer of silence with nothing left to play: equal, the device may
     // close without a click.
@@ -38,7 +39,7 @@ struct SdlAudio::Impl {
         if (device == 0) return false;
         format = {have.freq, have.channels, SDL_AUDIO_BITSIZE(have.format) / 8, SDL_AUDIO_ISFLOAT(have.format) != 0,
                   have.samples};
-        SDL_PauseAudioDevice(device, 0);
+        SDL_PauseAudioDevice(device, paused ? 1 : 0);
         return true;
     }
     void stop() {
@@ -116,6 +117,11 @@ void SdlAudio::setResting(bool resting) {
     } else {
         impl_->start();
     }
+}
+
+void SdlAudio::pause(bool paused) {
+    impl_->paused = paused;
+    if (impl_->device != 0) SDL_PauseAudioDevice(impl_->device, paused ? 1 : 0);
 }
 
 void SdlAudio::settle() {

@@ -38,6 +38,9 @@ public:
     // Closes a resting device once what it last played has died away; cheap, called as
     // window events are taken.
     void settle();
+    // While paused the speaker stands still: what it sounds stops where it is and goes on from
+    // there when the pause ends.
+    void pause(bool paused);
     // The device's format once open (all zero before).
     AudioFormat format() const;
 

@@ -22,6 +22,8 @@ namespace zm {
 
 namespace {
 
+constexpr const char* kPausedTitle = " (paused)";
+
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform(const SdlOptions& options, SdlScripting scripting)
@@ -157,6 +159,26 @@ private:
         audio_->settle();
         serveOnline();
         if (quitRequested_) quitNow();
+        if (paused() && !holding_) holdWhilePaused();
+    }
+
+    // The Pause key, or the window without the keyboard (when that pauses): the game is held
+    // inside whatever platform call it made, so its own clock, its state and a recording of it
+    // see nothing of the pause. The speaker stops where it is, keys typed meanwhile are not the
+    // game's, and the title says so; the window still answers (full screen, screenshots, quit).
+    bool paused() const { return pausedByKey_ || pausedByFocus_; }
+    void holdWhilePaused() {
+        holding_ = true;
+        audio_->pause(true);
+        SDL_Window* window = presenter_ ? presenter_->window() : nullptr;
+        const std::string title = window ? SDL_GetWindowTitle(window) : "";
+        if (window) SDL_SetWindowTitle(window, (title + kPausedTitle).c_str());
+        const int64_t start = KeyTrace::monotonicNanos();
+        while (paused() && !quitRequested_) pacer_.waitForKey();
+        pacer_.stoodStill(KeyTrace::monotonicNanos() - start);
+        if (window) SDL_SetWindowTitle(window, title.c_str());
+        audio_->pause(false);
+        holding_ = false;
     }
 
     // Online play: the far side's keys go into the buffer as typed here (and recorded so), and
@@ -203,6 +225,7 @@ private:
                 translateKeyDown(event.key, keyReading(), options_.keys, typed_, windowKey);
                 if (endsReplay(!typed_.empty())) break;
                 type(event.key.timestamp);
+                if (windowKey == WindowKey::pause) pausedByKey_ = !pausedByKey_;
                 if (windowKey == WindowKey::toggleFullscreen) presenter_->toggleFullscreen();
                 if (windowKey == WindowKey::screenshot) saveScreenshot(ShotKind::asSeen);
                 if (windowKey == WindowKey::rawScreenshot) saveScreenshot(ShotKind::raw);
@@ -220,6 +243,10 @@ private:
                     event.window.event == SDL_WINDOWEVENT_SHOWN) {
                     presenter_->invalidate();
                 }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pauseWhenUnfocused) {
+                    pausedByFocus_ = true;
+                }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pausedByFocus_ = false;
                 if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
                     pacer_.refreshPeriodChanged();
                 }
@@ -240,6 +267,7 @@ private:
 
     // Into the keyboard buffer; what does not fit is lost, as on the PC.
     void type(uint32_t eventMs) {
+        if (paused()) return;
         if (scripting_.recorder && !typed_.empty()) {
             ScriptEvent keys = time_.stamped(ScriptEvent::Action::keys);
             for (TypedKey k : typed_) keys.keys.push_back({k.ch, k.code});
@@ -336,6 +364,9 @@ private:
     std::vector<TypedKey> typed_;
     std::vector<LinkKey> onlineKeys_;
     bool quitRequested_ = false;
+    bool pausedByKey_ = false;
+    bool pausedByFocus_ = false;
+    bool holding_ = false;  // inside holdWhilePaused
     SdlScripting scripting_;
     ProgramTime time_;
     int64_t replayWaitEndNs_ = INT64_MAX;  // a key wait's end, when a replay's next event lies ahead
