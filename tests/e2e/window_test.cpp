@@ -81,15 +81,16 @@ protected:
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
     }
 
-    void startGame(std::vector<std::string> options = {}) {
+    void startGame(std::vector<std::string> options = {}, std::vector<std::string> environment = {}) {
         fs::remove(dir_ / "keys.log");
         options.insert(options.begin(), ZM_BINARY);
-        game_.emplace(options,
-                      std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
-                                               "XDG_DATA_HOME=" + (dir_ / "data").string(),
-                                               "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string(),
-                                               "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string()},
-                      dir_, dir_ / "game.log");
+        for (std::string e :
+             {"DISPLAY=" + x_->display(), std::string("SDL_AUDIODRIVER=dummy"),
+              "XDG_DATA_HOME=" + (dir_ / "data").string(), "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string(),
+              "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string(),
+              "ZORBLEMUNK_TRACE_TICKS=" + (dir_ / "ticks.log").string()})
+            environment.push_back(e);
+        game_.emplace(options, environment, dir_, dir_ / "game.log");
         window_ = x_->focusGameWindow();
         ASSERT_NE(window_, 0u) << "no window appeared; the program said: " << log();
     }
@@ -342,6 +343,35 @@ TEST_F(SmallScreenWindowTest, TheWindowFitsCarriesTheIconAndSavesA4To3Screenshot
     EXPECT_TRUE(icon.starts_with("_NET_WM_ICON(CARDINAL) = 0x40, 0x40, ")) << icon.substr(0, 80);
     EXPECT_GT(countOf(icon, "0xffffff55"), 1000u) << "opaque yellow pixels";
     EXPECT_GT(countOf(icon, " 0x0,"), 1000u) << "transparent pixels";
+}
+
+// The virtual X server has no direct rendering, so the CPU draws there; the GPU's way, forced
+// (on the software GL), shows the same picture: its prescale and linear filtering are the same
+// sums, rounded by the GL's own arithmetic.
+TEST_F(SmallScreenWindowTest, TheRendererShowsWhatTheSurfaceDoes) {
+    startGame();
+    EXPECT_NE(e2e::readFile(dir_ / "ticks.log").find("picture surface"), std::string::npos);
+    game_.reset();
+    startGame({}, {"ZORBLEMUNK_PRESENTER=renderer"});
+    ASSERT_NE(e2e::readFile(dir_ / "ticks.log").find("picture renderer"), std::string::npos);
+    RgbImage raw = screenshot();
+    std::this_thread::sleep_for(200ms);
+    int w = 0, h = 0;
+    std::vector<uint32_t> shown = windowPixels(w, h);
+    ASSERT_EQ(w, 1152);
+    ASSERT_EQ(h, 864);
+    RgbImage seen = scaledImage(raw, w, h, Scaler::sharp);
+    int far = 0;
+    for (int y = 0; y < h * 24 / 25 - 2; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t a = shown[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            uint32_t b = packed(seen, x, y);
+            for (int shift : {0, 8, 16}) {
+                far += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12;
+            }
+        }
+    }
+    EXPECT_LT(far, w * h / 1000) << "channels more than 12 apart";
 }
 
 TEST_F(SmallScreenWindowTest, FullScreenWithIntegerScalingShowsTheWhole4To3Picture) {
