@@ -1,7 +1,7 @@
 #include "platform/sdl/image_placement.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 
 #include "platform/framebuffer.h"
 

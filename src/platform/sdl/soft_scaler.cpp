@@ -132,11 +132,11 @@ void SoftScaler::draw(const RgbImage& frame, const Box& part, uint32_t* out, int
 }
 
 RgbImage scaledImage(const RgbImage& frame, int width, int height, Scaler scaler) {
-    SoftScaler scaler2;
-    scaler2.resize(width, height, scaler, false);
+    SoftScaler soft;
+    soft.resize(width, height, scaler, false);
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
     PixelPacking packing;
-    scaler2.draw(frame, {0, 0, width, height}, pixels.data(), width, packing);
+    soft.draw(frame, {0, 0, width, height}, pixels.data(), width, packing);
     RgbImage image;
     image.width = width;
     image.height = height;

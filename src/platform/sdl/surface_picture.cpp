@@ -1,8 +1,6 @@
 // The picture drawn by the CPU straight into the window's surface (shared memory on X11), only
 // the window pixels that show a changed source pixel: a blinking cursor costs a few hundred
 // pixels, which keeps the idle program nearly free even where there is no GPU.
-#include <algorithm>
-
 #include "platform/framebuffer.h"
 #include "platform/sdl/window_picture.h"
 
