@@ -374,6 +374,37 @@ TEST_F(SmallScreenWindowTest, TheRendererShowsWhatTheSurfaceDoes) {
     EXPECT_LT(far, w * h / 1000) << "channels more than 12 apart";
 }
 
+// The period look is the window's alone: the screenshots, raw and as seen, stay exact.
+TEST_F(SmallScreenWindowTest, CrtDarkensTheWindowsScanlinesButNotTheScreenshots) {
+    startGame({"--crt"});
+    RgbImage raw = screenshot();
+    ASSERT_EQ(raw.width, 640);
+    for (size_t i = 0; i < raw.rgb.size(); i += 3) {
+        uint32_t c = packed(raw, static_cast<int>(i / 3 % 640), static_cast<int>(i / 3 / 640));
+        ASSERT_TRUE(c == 0 || c == 0xAAAAAA) << "text mode shows only light grey on black";
+    }
+    RgbImage asSeen = screenshot("F12");
+    RgbImage expected = scaledImage(raw, 1280, 960, Scaler::sharp);
+    EXPECT_TRUE(std::equal(asSeen.rgb.begin(), asSeen.rgb.begin() + 1280 * 900 * 3, expected.rgb.begin()));
+    int w = 0, h = 0;
+    std::vector<uint32_t> shown = windowPixels(w, h);
+    RgbImage plain = scaledImage(raw, w, h, Scaler::sharp);
+    // Lit pixels of the plain picture: some shown darker (the gaps between scanlines), none brighter.
+    int darker = 0, brighter = 0, lit = 0;
+    for (int y = 0; y < h * 24 / 25 - 2; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = packed(plain, x, y);
+            if (p != 0xAAAAAA) continue;
+            ++lit;
+            uint32_t g = shown[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFF;
+            darker += g < 0xAA - 8;
+            brighter += g > 0xAA;
+        }
+    }
+    EXPECT_GT(darker, lit / 5);
+    EXPECT_EQ(brighter, 0);
+}
+
 TEST_F(SmallScreenWindowTest, FullScreenWithIntegerScalingShowsTheWhole4To3Picture) {
     // Full screen needs a window manager to honour it.
     if (!haveTool("openbox")) GTEST_SKIP() << "openbox is not installed";
