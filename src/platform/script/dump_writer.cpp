@@ -9,7 +9,13 @@ namespace zm {
 
 namespace {
 
-bool writeFile(const std::string& path, const std::string& contents, std::string& problem) {
+bool writeFile(const DumpHooks& hooks, const std::string& path, const std::string& contents, std::string& problem) {
+    if (hooks.writeText) {
+        std::string error;
+        if (hooks.writeText(contents, path, error)) return true;
+        problem = "cannot write " + path + ": " + error;
+        return false;
+    }
     if (int error = writeWholeFile(path, contents)) {
         problem = "cannot write " + path + ": " + std::strerror(error);
         return false;
@@ -43,13 +49,13 @@ bool writeDump(const Platform& platform, const DumpHooks& hooks, const ScriptEve
             problem = "cannot write " + event.file + ": " + error;
             return false;
         }
-        case ScriptEvent::Action::text: return writeFile(event.file, textDump(platform), problem);
+        case ScriptEvent::Action::text: return writeFile(hooks, event.file, textDump(platform), problem);
         case ScriptEvent::Action::state:
             if (!hooks.stateJson) {
                 problem = "this run has no game state to dump";
                 return false;
             }
-            return writeFile(event.file, hooks.stateJson(), problem);
+            return writeFile(hooks, event.file, hooks.stateJson(), problem);
         default: problem = "not a dump"; return false;
     }
 }

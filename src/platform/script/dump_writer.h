@@ -15,6 +15,9 @@ struct DumpHooks {
     std::function<bool(const RgbImage&, const std::string& path, std::string& error)> writePng;
     // The game state as JSON text, for state events.
     std::function<std::string()> stateJson;
+    // Saves a text or state dump; false with a reason in error when it cannot. Unset: the
+    // dump is written to the file named.
+    std::function<bool(const std::string& contents, const std::string& path, std::string& error)> writeText;
 };
 
 // Carries out a shot, text or state event; false with the problem when it cannot.

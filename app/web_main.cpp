@@ -1,0 +1,100 @@
+// The program in a web page: the game, or with ?script=FILE a headless script run in the page
+// at full speed (its dumps written into the page), or with &replay=1 that script played at its
+// own pace.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "game/game.h"
+#include "game/state_dump.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/web/browser.h"
+#include "platform/web/storage_files.h"
+#include "platform/web/web_platform.h"
+#include "shell/main_flow.h"
+
+namespace {
+
+constexpr const char* kTableFile = "Zorblem.His";
+
+int play(zm::Platform& platform, zm::Game*& current) {
+    auto game = std::make_unique<zm::Game>(platform);
+    current = game.get();
+    try {
+        zm::runProgram(*game);
+    } catch (const zm::ProgramExit& exit) {
+        current = nullptr;
+        return exit.status;
+    }
+    current = nullptr;
+    return 0;
+}
+
+// Dumps go into the page under the names the script gives them.
+zm::DumpHooks pageDumps(zm::Game*& game) {
+    zm::DumpHooks hooks;
+    hooks.writePng = [](const zm::RgbImage& image, const std::string& name, std::string&) {
+        zm::browser::writeShotDump(name, image.rgb.data(), image.width, image.height);
+        return true;
+    };
+    hooks.writeText = [](const std::string& contents, const std::string& name, std::string&) {
+        zm::browser::writeTextDump(name, contents);
+        return true;
+    };
+    hooks.stateJson = [&game] { return game ? zm::stateDumpText(game->state) : std::string{}; };
+    return hooks;
+}
+
+// A script run works on its own copy of the table, as a run in a fresh folder would; a replay
+// starts from the player's table, which it leaves as it was.
+void copyStoredTable() {
+    std::string bytes;
+    if (!zm::browser::storageGet(zm::storageKeyOf(kTableFile), bytes)) return;
+    std::ofstream(kTableFile, std::ios::binary) << bytes;
+}
+
+int runScript(const std::string& path, bool replay) {
+    std::string text, error;
+    if (!zm::browser::fetchText(path, text, error)) {
+        std::fprintf(stderr, "zorblemunk: %s: cannot read the script: %s\n", path.c_str(), error.c_str());
+        return zm::kBadScriptStatus;
+    }
+    zm::Game* game = nullptr;
+    try {
+        zm::Script script = zm::parseScript(text, path);
+        if (replay) {
+            copyStoredTable();
+            zm::WebScripting scripting;
+            scripting.replay.emplace(std::move(script));
+            scripting.dumpHooks = pageDumps(game);
+            std::unique_ptr<zm::Platform> platform = zm::makeWebPlatform(std::move(scripting), nullptr);
+            return play(*platform, game);
+        }
+        zm::HeadlessPlatform platform(std::move(script), pageDumps(game));
+        return play(platform, game);
+    } catch (const zm::ScriptError& e) {
+        std::fprintf(stderr, "zorblemunk: %s\n", e.what());
+        return zm::kBadScriptStatus;
+    }
+}
+
+}  // namespace
+
+int main() {
+    const std::string script = zm::browser::queryParameter("script");
+    int status = 0;
+    if (!script.empty()) {
+        status = runScript(script, zm::browser::queryParameter("replay") == "1");
+    } else {
+        zm::StorageFileService files;
+        std::unique_ptr<zm::Platform> platform = zm::makeWebPlatform({}, &files);
+        zm::Game* game = nullptr;
+        status = play(*platform, game);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    zm::browser::showExitStatus(status);
+    return status;
+}

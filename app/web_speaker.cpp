@@ -1,0 +1,47 @@
+// The speaker's synthesis for the browser's audio thread: a module of its own that the
+// AudioWorklet instantiates, rendering the same band-limited wave through the same filter
+// as the desktop program. The worklet owns the one synth it makes and renders in quanta.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/speaker.h"
+
+namespace {
+
+// The largest quantum the worklet asks for at once (Web Audio renders 128 frames).
+constexpr size_t kMaxFrames = 1024;
+
+struct WorkletSpeaker {
+    explicit WorkletSpeaker(const zm::SpeakerOptions& options) : synth(options), buffer(kMaxFrames) {}
+    zm::SpeakerSynth synth;
+    std::vector<float> buffer;
+};
+
+}  // namespace
+
+extern "C" {
+
+// A synth for the context's sample rate; volume 0..100, filter 0 or 1.
+WorkletSpeaker* zm_speaker_new(int sampleRate, int volume, int filter) {
+    zm::SpeakerOptions options;
+    options.sampleRate = sampleRate;
+    options.volume = volume;
+    options.speakerFilter = filter != 0;
+    return std::make_unique<WorkletSpeaker>(options).release();  // lives as long as the worklet
+}
+
+// Where render leaves its samples: kMaxFrames floats.
+float* zm_speaker_buffer(WorkletSpeaker* speaker) { return speaker->buffer.data(); }
+
+void zm_speaker_render(WorkletSpeaker* speaker, int frames) {
+    speaker->synth.render(speaker->buffer.data(), std::min(static_cast<size_t>(frames), kMaxFrames));
+}
+
+// The speaker's state as the game last set it: a timer divisor, or 0 for silence.
+void zm_speaker_apply(WorkletSpeaker* speaker, uint32_t divisor) { speaker->synth.apply(divisor); }
+
+void zm_speaker_bell(WorkletSpeaker* speaker) { speaker->synth.ringBell(); }
+}

@@ -1,0 +1,32 @@
+# The browser build: the game with the web platform, linked to zorblemunk.js + .wasm, the
+# speaker's synthesis as its own small module for the audio thread, and the page around them,
+# all in ZM_WEB_SITE (the folder a static web server serves).
+set(ZM_WEB_SITE ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Folder of the built web page")
+
+# The font converter runs under Node at build time and reads and writes the real files.
+target_link_options(psf_to_cpp PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1)
+
+add_executable(zorblemunk app/web_main.cpp)
+target_link_libraries(zorblemunk PRIVATE zm_shell zm_headless zm_web)
+target_compile_definitions(zorblemunk PRIVATE ZM_VERSION="${PROJECT_VERSION}")
+# The game's delays and key waits give the page back to the browser through Asyncify.
+target_link_options(zorblemunk PRIVATE
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216
+  -sEXPORTED_RUNTIME_METHODS=[]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free])
+set_target_properties(zorblemunk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_SITE})
+
+# The speaker for the AudioWorklet: the same synthesis and filter as the desktop's, as a
+# module with no imports from this program's JavaScript.
+add_executable(zm_speaker app/web_speaker.cpp ${CMAKE_SOURCE_DIR}/src/platform/speaker.cpp)
+target_include_directories(zm_speaker PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(zm_speaker PRIVATE -fno-exceptions)
+target_link_options(zm_speaker PRIVATE -fno-exceptions -sSTANDALONE_WASM=1 --no-entry
+  -sEXPORTED_FUNCTIONS=[_zm_speaker_new,_zm_speaker_buffer,_zm_speaker_render,_zm_speaker_apply,_zm_speaker_bell])
+set_target_properties(zm_speaker PROPERTIES OUTPUT_NAME speaker SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_SITE})
+
+# The page itself.
+foreach(f index.html page.js speaker_worklet.js)
+  configure_file(${CMAKE_SOURCE_DIR}/src/platform/web/page/${f} ${ZM_WEB_SITE}/${f} COPYONLY)
+endforeach()

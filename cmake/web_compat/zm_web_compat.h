@@ -1,0 +1,15 @@
+// Read before every source of the browser build: what Emscripten's C++ library of Debian 12
+// lacks from C++20 and the game uses.
+#pragma once
+#include <bit>
+#include <type_traits>
+
+#if !defined(__cpp_lib_bit_cast)
+namespace std {
+template <class To, class From>
+constexpr To bit_cast(const From& from) noexcept {
+    static_assert(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>);
+    return __builtin_bit_cast(To, from);
+}
+}  // namespace std
+#endif

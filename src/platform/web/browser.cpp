@@ -1,0 +1,166 @@
+#include "platform/web/browser.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <emscripten.h>
+#include <memory>
+
+// The page's half lives in Module.zm (page.js). Strings cross as UTF-8 in the program's
+// memory; bytes as pointer and length.
+
+// clang-format off
+EM_JS(double, zm_monotonic_ms, (), { return performance.now(); });
+
+EM_JS(void, zm_local_time, (uint16_t* out), {
+    const d = new Date();
+    HEAPU16[out >> 1] = d.getHours();
+    HEAPU16[(out >> 1) + 1] = d.getMinutes();
+    HEAPU16[(out >> 1) + 2] = d.getSeconds();
+    HEAPU16[(out >> 1) + 3] = Math.floor(d.getMilliseconds() / 10);
+});
+
+EM_JS(void, zm_present, (const uint8_t* rgba), { Module.zm.present(HEAPU8.subarray(rgba, rgba + 640 * 350 * 4)); });
+
+EM_ASYNC_JS(void, zm_wait_until, (double untilMs, int endOnKey), { await Module.zm.waitUntil(untilMs, endOnKey); });
+
+EM_JS(char*, zm_take_key, (), {
+    const k = Module.zm.takeKey();
+    if (!k) return 0;
+    const text = (k.shift ? "1" : "0") + (k.ctrl ? "1" : "0") + k.code + "\t" + k.key;
+    const size = lengthBytesUTF8(text) + 1;
+    const p = _malloc(size);
+    stringToUTF8(text, p, size);
+    return p;
+});
+
+EM_JS(void, zm_set_tone, (uint32_t divisor), { Module.zm.setTone(divisor); });
+EM_JS(void, zm_ring_bell, (), { Module.zm.ringBell(); });
+
+EM_JS(uint8_t*, zm_storage_get, (const char* key, int* size), {
+    const bytes = Module.zm.storageGet(UTF8ToString(key));
+    if (bytes === null) return 0;
+    const p = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, p);
+    HEAP32[size >> 2] = bytes.length;
+    return p;
+});
+
+EM_JS(int, zm_storage_put, (const char* key, const uint8_t* bytes, int size), {
+    return Module.zm.storagePut(UTF8ToString(key), HEAPU8.slice(bytes, bytes + size)) ? 1 : 0;
+});
+
+EM_JS(void, zm_storage_remove, (const char* key), { Module.zm.storageRemove(UTF8ToString(key)); });
+
+EM_JS(char*, zm_query_parameter, (const char* name), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
+    const size = lengthBytesUTF8(value) + 1;
+    const p = _malloc(size);
+    stringToUTF8(value, p, size);
+    return p;
+});
+
+// "+" and the text, or "-" and the reason the fetch failed.
+EM_ASYNC_JS(char*, zm_fetch_text, (const char* path), {
+    let text;
+    try {
+        const response = await fetch(UTF8ToString(path), {cache: "no-store"});
+        text = response.ok ? "+" + await response.text() : "-" + response.status + " " + response.statusText;
+    } catch (e) {
+        text = "-" + e.message;
+    }
+    const size = lengthBytesUTF8(text) + 1;
+    const p = _malloc(size);
+    stringToUTF8(text, p, size);
+    return p;
+});
+
+EM_JS(void, zm_text_dump, (const char* name, const char* contents), {
+    Module.zm.writeDump(UTF8ToString(name), UTF8ToString(contents));
+});
+
+EM_JS(void, zm_shot_dump, (const char* name, const uint8_t* rgb, int width, int height), {
+    Module.zm.writeShot(UTF8ToString(name), HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+});
+
+EM_JS(void, zm_exit_status, (int status), { Module.zm.showExitStatus(status); });
+// clang-format on
+
+namespace zm::browser {
+
+namespace {
+
+// A string the page made with malloc, taken over.
+std::string takeString(char* p) {
+    std::unique_ptr<char, decltype(&std::free)> owned(p, &std::free);
+    return p ? std::string(p) : std::string();
+}
+
+}  // namespace
+
+double monotonicMs() { return zm_monotonic_ms(); }
+
+TimeOfDay localTime() {
+    uint16_t t[4] = {};
+    zm_local_time(t);
+    return {t[0], t[1], t[2], t[3]};
+}
+
+void present(const uint8_t* rgba) { zm_present(rgba); }
+
+void waitUntil(double untilMs, bool endOnKey) { zm_wait_until(untilMs, endOnKey ? 1 : 0); }
+
+bool takeKey(DomKey& out) {
+    char* p = zm_take_key();
+    if (!p) return false;
+    std::string text = takeString(p);
+    size_t tab = text.find('\t', 2);
+    out.shift = text[0] == '1';
+    out.ctrl = text[1] == '1';
+    out.code = text.substr(2, tab - 2);
+    out.key = tab == std::string::npos ? std::string() : text.substr(tab + 1);
+    return true;
+}
+
+void setTone(uint32_t divisor) { zm_set_tone(divisor); }
+void ringBell() { zm_ring_bell(); }
+
+bool storageGet(const std::string& key, std::string& bytes) {
+    int size = 0;
+    uint8_t* p = zm_storage_get(key.c_str(), &size);
+    if (!p) return false;
+    bytes.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(size));
+    std::free(p);
+    return true;
+}
+
+int storagePut(const std::string& key, const std::string& bytes) {
+    return zm_storage_put(key.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<int>(bytes.size()))
+               ? 0
+               : ENOSPC;
+}
+
+void storageRemove(const std::string& key) { zm_storage_remove(key.c_str()); }
+
+std::string queryParameter(const std::string& name) { return takeString(zm_query_parameter(name.c_str())); }
+
+bool fetchText(const std::string& path, std::string& text, std::string& error) {
+    std::string answer = takeString(zm_fetch_text(path.c_str()));
+    if (answer.empty() || answer[0] != '+') {
+        error = answer.empty() ? std::string("no answer") : answer.substr(1);
+        return false;
+    }
+    text = answer.substr(1);
+    return true;
+}
+
+void writeTextDump(const std::string& name, const std::string& contents) {
+    zm_text_dump(name.c_str(), contents.c_str());
+}
+
+void writeShotDump(const std::string& name, const uint8_t* rgb, int width, int height) {
+    zm_shot_dump(name.c_str(), rgb, width, height);
+}
+
+void showExitStatus(int status) { zm_exit_status(status); }
+
+}  // namespace zm::browser

@@ -1,0 +1,54 @@
+#pragma once
+// The page around the program, as the web platform calls it: the browser's clocks, the
+// canvas, key events, the speaker's audio node, the page's storage and its script-mode output.
+// Everything here is JavaScript in the page (page.js keeps the other half); only waitUntil
+// and fetchText give the page back to the browser while they wait.
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace zm::browser {
+
+// Milliseconds on the browser's monotonic clock.
+double monotonicMs();
+// The local time of day, to the hundredth.
+TimeOfDay localTime();
+
+// Shows a 640 x 350 RGBA frame on the canvas.
+void present(const uint8_t* rgba);
+// Gives the page back to the browser until its clock reaches untilMs; with endOnKey a key
+// press ends the wait early.
+void waitUntil(double untilMs, bool endOnKey);
+
+// One key press as the page saw it.
+struct DomKey {
+    std::string code;  // KeyboardEvent.code: the key's position
+    std::string key;   // KeyboardEvent.key: what the player's layout makes of it
+    bool shift = false;
+    bool ctrl = false;
+};
+// Takes the oldest key press not yet taken; false when there is none.
+bool takeKey(DomKey& out);
+
+// The speaker: the timer divisor now asked for (0 = off), and the bell.
+void setTone(uint32_t divisor);
+void ringBell();
+
+// The page's storage: a key's bytes (false when it has none), replacing them in one step
+// (0 or an error number), and removing them.
+bool storageGet(const std::string& key, std::string& bytes);
+int storagePut(const std::string& key, const std::string& bytes);
+void storageRemove(const std::string& key);
+
+// A parameter of the page's address (?name=value), empty when absent.
+std::string queryParameter(const std::string& name);
+// A file relative to the page; false with the reason in error.
+bool fetchText(const std::string& path, std::string& text, std::string& error);
+
+// Script mode's output in the page: a text or state dump, a shot (640 x 350 RGB), the end.
+void writeTextDump(const std::string& name, const std::string& contents);
+void writeShotDump(const std::string& name, const uint8_t* rgb, int width, int height);
+void showExitStatus(int status);
+
+}  // namespace zm::browser

@@ -1,0 +1,263 @@
+// The page's half of the web platform: canvas, keys, waits, the speaker's AudioWorklet, the
+// table in the page's storage and the script mode's output. The program calls it as Module.zm.
+"use strict";
+
+(() => {
+  const kWidth = 640, kHeight = 350;
+  const kTableKey = "zorblemunk:Zorblem.His";
+  const kRecordBytes = 15, kMaxRecords = 10;
+
+  const canvas = document.getElementById("canvas");
+  const context = canvas.getContext("2d", {alpha: false});
+  const frame = document.createElement("canvas");
+  frame.width = kWidth;
+  frame.height = kHeight;
+  const frameContext = frame.getContext("2d", {alpha: false});
+  const frameImage = frameContext.createImageData(kWidth, kHeight);
+  const status = document.getElementById("status");
+  const params = new URLSearchParams(location.search);
+  const scriptMode = params.has("script") && params.get("replay") !== "1";
+
+  // The old monitor's 4:3 glass, as large as the window allows. The canvas holds the frame
+  // at whole multiples of its pixels (sharp), and the browser smooths only the last fraction.
+  function fitCanvas() {
+    const area = document.getElementById("screen");
+    const ratio = window.devicePixelRatio || 1;
+    const width = Math.max(1, Math.min(area.clientWidth, area.clientHeight * 4 / 3));
+    const height = width * 3 / 4;
+    canvas.style.width = width + "px";
+    canvas.style.height = height + "px";
+    const across = Math.max(1, Math.ceil(width * ratio / kWidth));
+    const down = Math.max(1, Math.ceil(height * ratio / kHeight));
+    if (canvas.width !== kWidth * across || canvas.height !== kHeight * down) {
+      canvas.width = kWidth * across;
+      canvas.height = kHeight * down;
+      draw();
+    }
+  }
+
+  function draw() {
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+  }
+
+  // Keys: taken by the program at its next poll; a wait for a key ends at once.
+  const keys = [];
+  let wakeOnKey = null;
+
+  function onKeyDown(event) {
+    if (event.metaKey || event.altKey) {
+      if (event.altKey && event.key === "Enter") toggleFullscreen(event);
+      return;
+    }
+    if (event.key === "F11") return toggleFullscreen(event);
+    if (event.key === "F12" || (event.ctrlKey && !/^Key[A-Z]$/.test(event.code))) return;  // the browser's
+    if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement) event.target.blur();
+    event.preventDefault();
+    startAudio();
+    keys.push({code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey});
+    if (wakeOnKey) wakeOnKey();
+  }
+
+  function toggleFullscreen(event) {
+    event.preventDefault();
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  }
+
+  // A wait: a timer for most of it, then message turns (timers are held back to 4 ms once
+  // they nest) for the last two milliseconds, so a delay ends on time.
+  const channel = new MessageChannel();
+  let onMessage = null;
+  channel.port1.onmessage = () => onMessage && onMessage();
+
+  function waitUntil(untilMs, endOnKey) {
+    return new Promise((resolve) => {
+      let timer = 0;
+      const done = () => {
+        clearTimeout(timer);
+        wakeOnKey = null;
+        onMessage = null;
+        resolve();
+      };
+      if (endOnKey) {
+        if (keys.length) return done();
+        wakeOnKey = done;
+      }
+      const step = () => {
+        const left = untilMs - performance.now();
+        if (left <= 0) return done();
+        if (left > 2) {
+          timer = setTimeout(step, left - 2);
+        } else {
+          onMessage = step;
+          channel.port2.postMessage(0);
+        }
+      };
+      step();
+    });
+  }
+
+  // The speaker: an AudioWorklet running the program's own synthesis. Browsers let sound
+  // start only after the player did something, so it starts with the first key.
+  let audio = null;
+  let tone = 0;
+  let bellsPending = 0;
+
+  function startAudio() {
+    if (audio || scriptMode || !window.AudioWorkletNode) return;
+    audio = {node: null};
+    const ctx = new AudioContext({sampleRate: 48000, latencyHint: "interactive"});
+    audio.context = ctx;
+    Promise.all([ctx.audioWorklet.addModule("speaker_worklet.js"),
+                 fetch("speaker.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b))])
+      .then(([, module]) => {
+        const node = new AudioWorkletNode(ctx, "zorblemunk-speaker", {
+          numberOfInputs: 0, outputChannelCount: [1],
+          processorOptions: {module, sampleRate: ctx.sampleRate, volume: 50, filter: 1},
+        });
+        node.connect(ctx.destination);
+        audio.node = node;
+        node.port.postMessage({divisor: tone});
+        for (; bellsPending > 0; --bellsPending) node.port.postMessage({bell: true});
+      })
+      .catch((e) => console.warn("zorblemunk: playing without sound:", e));
+    if (ctx.state !== "running") ctx.resume();
+  }
+
+  function setTone(divisor) {
+    tone = divisor;
+    if (audio && audio.node) audio.node.port.postMessage({divisor});
+  }
+
+  function ringBell() {
+    if (audio && audio.node) audio.node.port.postMessage({bell: true});
+    else if (audio) ++bellsPending;
+  }
+
+  // The table: one stored value, its bytes as a binary string.
+  function storageGet(key) {
+    let value;
+    try {
+      value = localStorage.getItem(key);
+    } catch (e) {
+      return null;
+    }
+    if (value === null) return null;
+    const bytes = new Uint8Array(value.length);
+    for (let i = 0; i < value.length; ++i) bytes[i] = value.charCodeAt(i) & 0xFF;
+    return bytes;
+  }
+
+  function storagePut(key, bytes) {
+    let value = "";
+    for (const b of bytes) value += String.fromCharCode(b);
+    try {
+      localStorage.setItem(key, value);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  function storageRemove(key) {
+    try {
+      localStorage.removeItem(key);
+    } catch (e) {
+      // Nothing stored can be removed either.
+    }
+  }
+
+  function say(text) {
+    status.textContent = text;
+  }
+
+  document.getElementById("download").addEventListener("click", (event) => {
+    event.currentTarget.blur();
+    const bytes = storageGet(kTableKey);
+    if (!bytes) return say("No table yet: play a game first.");
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([bytes], {type: "application/octet-stream"}));
+    link.download = "Zorblem.His";
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+    say("");
+  });
+
+  const loadFile = document.getElementById("load-file");
+  document.getElementById("load").addEventListener("click", (event) => {
+    event.currentTarget.blur();
+    loadFile.click();
+  });
+  loadFile.addEventListener("change", () => {
+    const file = loadFile.files[0];
+    loadFile.value = "";
+    if (!file) return;
+    file.arrayBuffer().then((buffer) => {
+      const bytes = new Uint8Array(buffer);
+      if (bytes.length % kRecordBytes !== 0 || bytes.length > kRecordBytes * kMaxRecords) {
+        return say(file.name + " is not a high-score table (whole 15-byte records, ten at most).");
+      }
+      say(storagePut(kTableKey, bytes) ? "Table loaded: it shows after the next game." : "The browser kept no room.");
+    });
+  });
+
+  // Script mode: each dump into the page, under its name.
+  const dumps = document.getElementById("dumps");
+  function writeDump(name, contents) {
+    const pre = document.createElement("pre");
+    pre.className = "dump";
+    pre.dataset.name = name;
+    pre.textContent = contents;
+    dumps.appendChild(pre);
+  }
+
+  function writeShot(name, rgb, width, height) {
+    const shot = document.createElement("canvas");
+    shot.width = width;
+    shot.height = height;
+    const c = shot.getContext("2d");
+    const image = c.createImageData(width, height);
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      image.data[j] = rgb[i];
+      image.data[j + 1] = rgb[i + 1];
+      image.data[j + 2] = rgb[i + 2];
+      image.data[j + 3] = 255;
+    }
+    c.putImageData(image, 0, 0);
+    writeDump(name, shot.toDataURL("image/png"));
+  }
+
+  function showExitStatus(n) {
+    const pre = document.createElement("pre");
+    pre.id = "exit-status";
+    pre.textContent = String(n);
+    pre.hidden = true;
+    document.body.appendChild(pre);
+    if (!params.has("script")) say("The game has ended: reload the page to play again.");
+  }
+
+  window.Module = {
+    zm: {
+      present(rgba) {
+        frameImage.data.set(rgba);
+        frameContext.putImageData(frameImage, 0, 0);
+        draw();
+      },
+      waitUntil, takeKey: () => keys.shift(), setTone, ringBell, storageGet, storagePut, storageRemove,
+      writeDump, writeShot, showExitStatus,
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  };
+
+  if (scriptMode) document.body.classList.add("script");
+  window.addEventListener("resize", fitCanvas);
+  document.addEventListener("keydown", onKeyDown);
+  fitCanvas();
+  canvas.focus();
+
+  const program = document.createElement("script");
+  program.src = "zorblemunk.js";
+  document.body.appendChild(program);
+})();

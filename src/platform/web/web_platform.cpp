@@ -1,0 +1,274 @@
+#include "platform/web/web_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "platform/frame_renderer.h"
+#include "platform/speaker.h"
+#include "platform/web/browser.h"
+#include "platform/web/dom_keyboard.h"
+
+namespace zm {
+
+namespace {
+
+// The text cursor's blink: 8 frames lit and 8 dark at the monitor's 60 Hz.
+constexpr double kCursorPhaseMs = 8 * 1000.0 / 60;
+// A frame at most once per display refresh.
+constexpr double kRefreshMs = 1000.0 / 60;
+// Lateness of one delay that the next one makes up, at most.
+constexpr double kMaxCarryMs = 1.0;
+// A key wait of a program that drew since its last one comes back soon, so a loop that polls
+// and draws keeps its pace; one that only waits sleeps until the picture next changes (a key
+// ends that wait at once).
+constexpr double kBusyKeyWaitMs = 1.0;
+constexpr double kIdleKeyWaitMs = 50.0;
+constexpr double kIdleAfterMs = 100.0;
+
+class WebPlatform final : public Platform {
+public:
+    WebPlatform(WebScripting scripting, FileService* files) : scripting_(std::move(scripting)) {
+        setFileService(files);
+        text_.setBellHandler([] { browser::ringBell(); });
+        epochMs_ = browser::monotonicMs();
+        lastWaitMs_ = epochMs_;
+        rgba_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4);
+        present(epochMs_);
+    }
+
+    void sound(int hz) override {
+        noteBusy();
+        tones_.sound(hz);
+        postTone();
+    }
+
+    void noSound() override {
+        noteBusy();
+        tones_.noSound();
+        postTone();
+    }
+
+    void delay(int ms) override {
+        noteBusy();
+        if (ms > 0) {
+            virtualMs_ += ms;
+            polls_ = 0;
+            runScriptedInDelay();
+        }
+        takeKeys();
+        if (ms <= 0) return;
+        const double deadline = browser::monotonicMs() + ms - carryMs_;
+        double now = browser::monotonicMs();
+        while (now < deadline) {
+            presentIfDue(now);
+            browser::waitUntil(std::min(deadline, nextDisplayChange(now)), false);
+            takeKeys();
+            now = browser::monotonicMs();
+        }
+        lastWaitMs_ = now;
+        carryMs_ = std::clamp(now - deadline, 0.0, kMaxCarryMs);
+    }
+
+    TimeOfDay timeOfDay() override {
+        noteBusy();
+        if (scripting_.replay) {
+            if (std::optional<TimeOfDay> reading = scripting_.replay->takeReading()) return *reading;
+        }
+        return browser::localTime();
+    }
+
+protected:
+    void pumpEvents() override {
+        ++polls_;
+        runScriptedDue();
+        takeKeys();
+        // The screen is normally shown while the game waits; this catches a program that
+        // draws and polls without ever waiting.
+        double now = browser::monotonicMs();
+        if (now - std::max(lastPresentMs_, lastWaitMs_) > 2 * kRefreshMs) presentIfDue(now);
+    }
+
+    void waitForInput() override {
+        double now = browser::monotonicMs();
+        Shown drawn = current(now);
+        drawn.cursorLit = false;
+        if (!(drawn == drawnAtLastWait_)) {  // the program drew since: it is not just waiting
+            drawnAtLastWait_ = drawn;
+            busyMs_ = now;
+        }
+        presentIfDue(now);
+        double wake = now + kBusyKeyWaitMs;
+        if (now - busyMs_ > kIdleAfterMs) wake = std::clamp(nextDisplayChange(now), wake, now + kIdleKeyWaitMs);
+        if (scripting_.replay) wake = std::min(wake, replayClockCatchUp(now));
+        browser::waitUntil(wake, true);
+        takeKeys();
+        lastWaitMs_ = browser::monotonicMs();
+    }
+
+    void showFatalMessage(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+
+private:
+    struct Shown {
+        uint8_t mode = 0xFF;
+        uint64_t framebuffer = 0;
+        uint64_t text = 0;
+        bool cursorLit = false;
+        bool operator==(const Shown&) const = default;
+    };
+
+    void noteBusy() {
+        noteActivity();
+        busyMs_ = browser::monotonicMs();
+    }
+
+    void postTone() {
+        uint32_t divisor = tones_.divisor();
+        if (divisor == postedDivisor_) return;
+        postedDivisor_ = divisor;
+        browser::setTone(divisor);
+    }
+
+    bool cursorLit(double now) const { return static_cast<int64_t>((now - epochMs_) / kCursorPhaseMs) % 2 == 0; }
+
+    Shown current(double now) const {
+        if (inGraphicsMode()) return {displayMode(), framebuffer_.generation, 0, false};
+        return {displayMode(), 0, text_.generation(), cursorLit(now)};
+    }
+
+    // When the picture may next need showing: the cursor's next blink, or the end of this
+    // refresh period for a change not yet shown.
+    double nextDisplayChange(double now) const {
+        double next = now + 1000.0;
+        if (!inGraphicsMode()) {
+            next = epochMs_ + (static_cast<int64_t>((now - epochMs_) / kCursorPhaseMs) + 1) * kCursorPhaseMs;
+        }
+        if (!(current(now) == shown_)) next = std::min(next, lastPresentMs_ + kRefreshMs);
+        return next;
+    }
+
+    void presentIfDue(double now) {
+        if (current(now) == shown_) return;
+        if (now - lastPresentMs_ < kRefreshMs) return;
+        present(now);
+    }
+
+    void present(double now) {
+        shown_ = current(now);
+        renderDisplay(*this, shown_.cursorLit, frame_);
+        const uint8_t* in = frame_.rgb.data();
+        uint8_t* out = rgba_.data();
+        for (size_t i = 0, n = static_cast<size_t>(kScreenWidth) * kScreenHeight; i < n; ++i) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+            out[3] = 255;
+            in += 3;
+            out += 4;
+        }
+        browser::present(rgba_.data());
+        lastPresentMs_ = now;
+    }
+
+    // Into the keyboard buffer; what does not fit is lost, as on the PC. While a recording
+    // plays, a key for the game ends it, as the game's own quit.
+    void takeKeys() {
+        browser::DomKey press;
+        while (browser::takeKey(press)) {
+            std::vector<ScriptKey> typed = translateDomKey(press, inGraphicsMode());
+            if (typed.empty()) continue;
+            if (scripting_.replay) quitNow();
+            type(typed);
+        }
+    }
+
+    void type(const std::vector<ScriptKey>& typed) {
+        for (ScriptKey k : typed) {
+            if (k.ch != 0) {
+                keys_.pushChar(k.ch);
+            } else {
+                keys_.pushExtended(k.code);
+            }
+        }
+    }
+
+    [[noreturn]] void quitNow() {
+        tones_.noSound();
+        postTone();
+        setDisplayMode(kTextMode);
+        exitProcess(0);
+    }
+
+    // A script written by hand may have its next event later than the program's clock while
+    // the program waits for a key (a recording never does): the clock goes on at real pace.
+    double replayClockCatchUp(double now) {
+        const ScriptEvent* next = scripting_.replay->peek();
+        if (!next || next->ms <= virtualMs_) return now + kIdleKeyWaitMs;
+        double due = lastWaitStart(now) + static_cast<double>(next->ms - virtualMs_);
+        if (now < due) return due;
+        virtualMs_ = next->ms;
+        polls_ = 0;
+        waitingSinceMs_ = -1;
+        return now;
+    }
+
+    double lastWaitStart(double now) {
+        if (waitingSinceMs_ < 0 || now - lastWaitMs_ > kIdleKeyWaitMs * 2) waitingSinceMs_ = now;
+        return waitingSinceMs_;
+    }
+
+    void runScriptedDue() {
+        if (!scripting_.replay) return;
+        while (const ScriptEvent* event = scripting_.replay->takeDue(virtualMs_, polls_)) carryOut(*event);
+        if (scripting_.replay->peek() == nullptr) waitingSinceMs_ = -1;
+    }
+
+    void runScriptedInDelay() {
+        if (!scripting_.replay) return;
+        waitingSinceMs_ = -1;
+        while (const ScriptEvent* event = scripting_.replay->takeInDelay(virtualMs_)) carryOut(*event);
+    }
+
+    void carryOut(const ScriptEvent& event) {
+        switch (event.action) {
+            case ScriptEvent::Action::keys: type(event.keys); break;
+            case ScriptEvent::Action::quit: quitNow();
+            case ScriptEvent::Action::clock: break;  // handed out by timeOfDay
+            case ScriptEvent::Action::shot:
+            case ScriptEvent::Action::text:
+            case ScriptEvent::Action::state: {
+                std::string problem;
+                if (!writeDump(*this, scripting_.dumpHooks, event, problem)) {
+                    std::fprintf(stderr, "zorblemunk: %s:%d: %s\n", scripting_.replay->name().c_str(), event.line,
+                                 problem.c_str());
+                    exitProcess(2);
+                }
+                break;
+            }
+        }
+    }
+
+    WebScripting scripting_;
+    ToneRequests tones_;
+    uint32_t postedDivisor_ = 0;
+    RgbImage frame_;
+    std::vector<uint8_t> rgba_;
+    Shown shown_;
+    Shown drawnAtLastWait_;
+    double epochMs_ = 0;
+    double lastPresentMs_ = -1000;
+    double lastWaitMs_ = 0;
+    double busyMs_ = 0;
+    double carryMs_ = 0;
+    double waitingSinceMs_ = -1;
+    int64_t virtualMs_ = 0;  // the program's own time: the sum of the delays it asked for
+    int64_t polls_ = 0;      // keyboard polls since that time last moved
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeWebPlatform(WebScripting scripting, FileService* files) {
+    return std::make_unique<WebPlatform>(std::move(scripting), files);
+}
+
+}  // namespace zm
