@@ -25,6 +25,8 @@ constexpr double kMaxCarryMs = 1.0;
 constexpr double kBusyKeyWaitMs = 1.0;
 constexpr double kIdleKeyWaitMs = 50.0;
 constexpr double kIdleAfterMs = 100.0;
+// The longest the program keeps the page without giving it back to the browser.
+constexpr double kLongestBusyMs = 50.0;
 
 class WebPlatform final : public Platform {
 public:
@@ -84,9 +86,15 @@ protected:
         runScriptedDue();
         takeKeys();
         // The screen is normally shown while the game waits; this catches a program that
-        // draws and polls without ever waiting.
+        // draws and polls without ever waiting (play at the highest speed has delays of 0),
+        // and gives the page back to the browser now and then, which would freeze otherwise.
         double now = browser::monotonicMs();
         if (now - std::max(lastPresentMs_, lastWaitMs_) > 2 * kRefreshMs) presentIfDue(now);
+        if (now - lastWaitMs_ > kLongestBusyMs) {
+            browser::waitUntil(now, false);
+            takeKeys();
+            lastWaitMs_ = browser::monotonicMs();
+        }
     }
 
     void waitForInput() override {

@@ -84,10 +84,12 @@
         if (keys.length) return done();
         wakeOnKey = done;
       }
+      let turned = false;  // even a wait that is over lets the browser handle what came
       const step = () => {
         const left = untilMs - performance.now();
-        if (left <= 0) return done();
-        if (left > 2) {
+        if (left <= 0 && turned) return done();
+        turned = true;
+        if (left > 3) {
           timer = setTimeout(step, left - 2);
         } else {
           onMessage = step;
@@ -239,10 +241,16 @@
 
   window.Module = {
     zm: {
+      // For the tests: frames shown, when the first picture showed, and the frame as a PNG.
+      presents: 0,
+      firstPictureMs: 0,
+      frameDataUrl: () => frame.toDataURL("image/png"),
       present(rgba) {
         frameImage.data.set(rgba);
         frameContext.putImageData(frameImage, 0, 0);
         draw();
+        ++this.presents;
+        if (!this.firstPictureMs && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) this.firstPictureMs = performance.now();
       },
       waitUntil, takeKey: () => keys.shift(), setTone, ringBell, storageGet, storagePut, storageRemove,
       writeDump, writeShot, showExitStatus,

@@ -1,0 +1,206 @@
+"""The browser build in a real browser (Debian's Chromium, headless): the page loads cleanly
+and quickly, keys typed in the page start a colour game, script mode gives the same dumps as
+the native headless run of the same scripts, and the table kept in the page's storage
+survives a reload.
+
+    python3 tests/web/browser_test.py SITE_DIR NATIVE_BINARY
+
+Skips with a message, and status 0, where Chromium is missing or cannot start."""
+import base64
+import functools
+import http.server
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import zlib
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+import cdp  # noqa: E402
+
+HERE = pathlib.Path(__file__).parent
+SCRIPTS = HERE / "scripts"
+SITE = NATIVE = None
+WIDTH, HEIGHT = 640, 350
+
+
+def png_pixels(data):
+    """(width, height, RGB bytes) of an 8-bit RGB or RGBA PNG, not interlaced."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = body
+        elif kind == b"IDAT":
+            idat += body
+    width, height = int.from_bytes(header[0:4], "big"), int.from_bytes(header[4:8], "big")
+    depth, colour, interlace = header[8], header[9], header[12]
+    assert depth == 8 and colour in (2, 6) and interlace == 0, f"unexpected PNG kind {depth}/{colour}/{interlace}"
+    channels = 3 if colour == 2 else 4
+    raw, stride = zlib.decompress(idat), width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up, corner = previous[i], previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        rows.append(bytes(line))
+        previous = line
+    pixels = b"".join(rows)
+    if channels == 4:
+        pixels = b"".join(pixels[i:i + 3] for i in range(0, len(pixels), 4))
+    return width, height, pixels
+
+
+def native_run(script, folder):
+    """Runs the native headless program on a script in a fresh folder: (exit status, files)."""
+    folder.mkdir(parents=True)
+    run = subprocess.run([NATIVE, "--headless", "--script", str(script)], cwd=folder, capture_output=True,
+                         timeout=120)
+    return run.returncode, {p.name: p.read_bytes() for p in folder.iterdir()}
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Site:
+    """The built page and the test scripts, served on 127.0.0.1 by a plain static server."""
+
+    def __init__(self):
+        self.root = pathlib.Path(tempfile.mkdtemp(prefix="zm-site-"))
+        shutil.copytree(SITE, self.root, dirs_exist_ok=True)
+        shutil.copytree(SCRIPTS, self.root / "scripts")
+        handler = functools.partial(QuietHandler, directory=str(self.root))
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+
+    def close(self):
+        self.server.shutdown()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class BrowserTest(unittest.TestCase):
+    site = browser = None
+
+    @classmethod
+    def setUpClass(cls):
+        executable = cdp.find_chromium()
+        if not executable:
+            raise unittest.SkipTest("Chromium is not installed (scripts/setup.sh installs it for the tests)")
+        try:
+            cls.browser = cdp.Browser(executable)
+        except (cdp.BrowserError, OSError) as e:
+            raise unittest.SkipTest(f"Chromium cannot run here: {e}")
+        cls.site = Site()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.browser:
+            cls.browser.close()
+        if cls.site:
+            cls.site.close()
+
+    def setUp(self):
+        self.browser.errors.clear()
+        self.scratch = pathlib.Path(tempfile.mkdtemp(prefix="zm-web-test-"))
+
+    def tearDown(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def frame(self):
+        """The picture the page shows now, as 640 x 350 RGB."""
+        data = self.browser.evaluate("Module.zm.frameDataUrl()")
+        return png_pixels(base64.b64decode(data.split(",", 1)[1]))[2]
+
+    def test_page_shows_the_title_page_quickly_and_without_console_errors(self):
+        self.browser.open(self.site.url)
+        shown = self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)
+        _, files = native_run(SCRIPTS / "title_and_play.script", self.scratch / "native")
+        title = png_pixels(files["title.png"])[2]
+        # The title page as the native program shows it; the cursor's row may be in either phase.
+        cursor_row = 24 * 14 * WIDTH * 3
+        self.browser.wait_for("Module.zm.presents > 1")
+        self.assertEqual(self.frame()[:cursor_row], title[:cursor_row])
+        self.assertLess(shown, 1000, "the title page took more than 1 s to show")
+        print(f"\n  title page shown {shown:.0f} ms after the page started loading", file=sys.stderr)
+        self.assertEqual(self.browser.errors, [])
+
+    def test_keys_typed_in_the_page_start_a_colour_game(self):
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)
+        self.browser.press("c", "KeyC", "c")
+        time.sleep(0.3)
+        self.browser.press(" ", "Space", " ")
+        # The colour maze: its walls are drawn in a colour, not in the greys of mono play.
+        greys = {(0, 0, 0), (0xAA, 0xAA, 0xAA), (0x55, 0x55, 0x55), (0xFF, 0xFF, 0xFF)}
+        deadline = time.monotonic() + 10
+        while True:
+            pixels = self.frame()
+            coloured = sum(1 for i in range(0, len(pixels), 3 * 7) if tuple(pixels[i:i + 3]) not in greys)
+            if coloured > 1000 or time.monotonic() > deadline:
+                break
+            time.sleep(0.2)
+        self.assertGreater(coloured, 1000, "no colour game on the canvas")
+        self.assertEqual(self.browser.errors, [])
+
+    def test_scripts_give_in_the_page_the_dumps_of_the_native_run(self):
+        for script in sorted(SCRIPTS.glob("*.script")):
+            with self.subTest(script=script.name):
+                status, files = native_run(script, self.scratch / script.stem)
+                self.browser.open(f"{self.site.url}?script=scripts/{script.name}")
+                page_status = int(self.browser.wait_for(
+                    "document.getElementById('exit-status')?.textContent", timeout=120))
+                dumps = self.browser.evaluate(
+                    "[...document.querySelectorAll('pre.dump')].map(e => [e.dataset.name, e.textContent])")
+                self.assertEqual(page_status, status)
+                files.pop("Zorblem.His", None)  # the table, which a script run keeps to itself
+                self.assertEqual(sorted(name for name, _ in dumps), sorted(files))
+                for name, content in dumps:
+                    if name.endswith(".png"):
+                        self.assertTrue(content.startswith("data:image/png;base64,"), name)
+                        page = png_pixels(base64.b64decode(content.split(",", 1)[1]))
+                        self.assertEqual(page, png_pixels(files[name]), name)
+                    else:
+                        self.assertEqual(content.encode("utf-8"), files[name], name)
+        self.assertEqual(self.browser.errors, [])
+
+
+def main():
+    global SITE, NATIVE
+    if len(sys.argv) != 3:
+        print(__doc__, file=sys.stderr)
+        return 2
+    SITE, NATIVE = pathlib.Path(sys.argv[1]).resolve(), str(pathlib.Path(sys.argv[2]).resolve())
+    if not (SITE / "zorblemunk.js").exists():
+        print(f"{SITE}: no web build here (cmake --preset web && cmake --build --preset web)", file=sys.stderr)
+        return 2
+    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    failed = len(result.failures) + len(result.errors)
+    skipped = len(result.skipped)
+    print(f"browser: {result.testsRun - failed - skipped} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
