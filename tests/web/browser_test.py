@@ -185,17 +185,89 @@ class BrowserTest(unittest.TestCase):
                         self.assertEqual(content.encode("utf-8"), files[name], name)
         self.assertEqual(self.browser.errors, [])
 
+    def download_table(self):
+        """The bytes the page's download button gives, or None when it gives no file."""
+        folder = self.scratch / "downloads"
+        folder.mkdir(exist_ok=True)
+        self.browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=str(folder))
+        self.browser.evaluate("document.getElementById('download').click()")
+        target = folder / "Zorblem.His"
+        deadline = time.monotonic() + 5
+        while not target.exists() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        data = target.read_bytes() if target.exists() else None
+        if target.exists():
+            target.unlink()
+        return data
+
+    def load_table(self, path):
+        element = self.browser.send("Runtime.evaluate", expression="document.getElementById('load-file')")
+        self.browser.send("DOM.setFileInputFiles", files=[str(path)], objectId=element["result"]["objectId"])
+        return self.browser.wait_for("document.getElementById('status').textContent", timeout=5)
+
+    def test_the_table_is_kept_across_a_reload_and_downloads_and_loads_as_a_file(self):
+        # A colour game nobody steers, played in the page in real time (sped up), to its end,
+        # and the two names typed in; the native program makes the same table.
+        script = self.scratch / "game.script"
+        script.write_text("0 keys c\n10 keys <space>\n900000 keys Ann<enter>Bob<enter>\n900010 keys q\n")
+        _, files = native_run(script, self.scratch / "native")
+        self.browser.open(self.site.url)
+        self.browser.evaluate("localStorage.clear()")
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)
+        self.assertIsNone(self.download_table())
+        self.browser.press("c", "KeyC", "c")
+        time.sleep(0.2)
+        self.browser.press(" ", "Space", " ")
+        time.sleep(4.5)  # the start tune
+        for _ in range(50):  # '+' on the keypad: a shorter delay per tick
+            self.browser.press("+", "NumpadAdd", "+")
+            time.sleep(0.12)
+        greys = {bytes(c) for c in ((0, 0, 0), (0xAA, 0xAA, 0xAA))}
+        deadline, grey_since = time.monotonic() + 120, None
+        while time.monotonic() < deadline:
+            pixels = self.frame()
+            grey = all(pixels[i:i + 3] in greys for i in range(0, len(pixels), 3 * 5))
+            if not grey:
+                grey_since = None
+            elif grey_since is None:
+                grey_since = time.monotonic()
+            elif time.monotonic() - grey_since > 1.5:
+                break  # the text screen of the table, waiting for a name
+            time.sleep(0.25)
+        self.assertIsNotNone(grey_since, "the game did not end in time")
+        for name in ("Ann", "Bob"):
+            for ch in name:
+                self.browser.press(ch, "Key" + ch.upper(), ch, modifiers=8 if ch.isupper() else 0)
+            self.browser.press("Enter", "Enter", "\r")
+            time.sleep(0.3)
+        self.assertEqual(self.download_table(), files["Zorblem.His"])
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)
+        self.assertEqual(self.download_table(), files["Zorblem.His"])
+
+        # Loading: a file of whole records takes the table's place; anything else is refused.
+        other = self.scratch / "other.His"
+        other.write_bytes(files["Zorblem.His"][:15])
+        self.assertIn("loaded", self.load_table(other))
+        self.assertEqual(self.download_table(), other.read_bytes())
+        self.browser.evaluate("document.getElementById('status').textContent = ''")
+        other.write_bytes(b"not a table")
+        self.assertIn("not a high-score table", self.load_table(other))
+        self.assertEqual(self.download_table(), files["Zorblem.His"][:15])
+        self.assertEqual(self.browser.errors, [])
+
 
 def main():
     global SITE, NATIVE
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         print(__doc__, file=sys.stderr)
         return 2
     SITE, NATIVE = pathlib.Path(sys.argv[1]).resolve(), str(pathlib.Path(sys.argv[2]).resolve())
     if not (SITE / "zorblemunk.js").exists():
         print(f"{SITE}: no web build here (cmake --preset web && cmake --build --preset web)", file=sys.stderr)
         return 2
-    result = unittest.main(argv=[sys.argv[0], "-v"], exit=False).result
+    result = unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:], exit=False).result
     failed = len(result.failures) + len(result.errors)
     skipped = len(result.skipped)
     print(f"browser: {result.testsRun - failed - skipped} passed, {failed} failed, {skipped} skipped")
