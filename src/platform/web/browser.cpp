@@ -51,6 +51,32 @@ EM_JS(int, zm_storage_put, (const char* key, const uint8_t* bytes, int size), {
 
 EM_JS(void, zm_storage_remove, (const char* key), { Module.zm.storageRemove(UTF8ToString(key)); });
 
+// Web Locks: the request's callback holds the lock until the promise it returns is settled.
+EM_ASYNC_JS(int, zm_lock_name, (const char* name, int id, int waitMs), {
+    if (!navigator.locks) return 1;
+    const giveUp = new AbortController();
+    const timer = setTimeout(() => giveUp.abort(), waitMs);
+    try {
+        await new Promise((held, refused) => {
+            navigator.locks
+                .request(UTF8ToString(name), {signal: giveUp.signal},
+                         () => new Promise((release) => { Module.zm.locks[id] = release; held(); }))
+                .catch(refused);
+        });
+        return 1;
+    } catch (e) {
+        return 0;
+    } finally {
+        clearTimeout(timer);
+    }
+});
+
+EM_JS(void, zm_unlock_name, (int id), {
+    const release = Module.zm.locks[id];
+    delete Module.zm.locks[id];
+    if (release) release();
+});
+
 EM_JS(char*, zm_query_parameter, (const char* name), {
     const value = new URLSearchParams(location.search).get(UTF8ToString(name)) || "";
     const size = lengthBytesUTF8(value) + 1;
@@ -140,6 +166,9 @@ int storagePut(const std::string& key, const std::string& bytes) {
 }
 
 void storageRemove(const std::string& key) { zm_storage_remove(key.c_str()); }
+
+bool lockName(const std::string& name, int id, int waitMs) { return zm_lock_name(name.c_str(), id, waitMs) != 0; }
+void unlockName(int id) { zm_unlock_name(id); }
 
 std::string queryParameter(const std::string& name) { return takeString(zm_query_parameter(name.c_str())); }
 

@@ -41,6 +41,11 @@ bool storageGet(const std::string& key, std::string& bytes);
 int storagePut(const std::string& key, const std::string& bytes);
 void storageRemove(const std::string& key);
 
+// The page's lock of a name, shared with the other pages of this site (another tab playing):
+// true once it is held, false when another holder kept it for waitMs. One lock per id.
+bool lockName(const std::string& name, int id, int waitMs);
+void unlockName(int id);
+
 // A parameter of the page's address (?name=value), empty when absent.
 std::string queryParameter(const std::string& name);
 // A file relative to the page; false with the reason in error.

@@ -8,6 +8,10 @@
 
 namespace zm {
 
+namespace {
+constexpr const char* kBesideSuffix = ".new";
+}  // namespace
+
 std::string storageKeyOf(const std::string& name) { return "zorblemunk:" + name; }
 
 StorageFileService::OpenFile* StorageFileService::find(FileHandle handle) {
@@ -24,9 +28,67 @@ int StorageFileService::openReadWrite(const std::string& name, FileHandle& handl
     return 0;
 }
 
+int StorageFileService::createNew(const std::string& name, FileHandle& handle) {
+    handle = kNoFile;
+    std::string bytes;
+    if (browser::storageGet(storageKeyOf(name), bytes)) return EEXIST;
+    if (int error = browser::storagePut(storageKeyOf(name), {}); error != 0) return error;
+    handle = next_++;
+    open_.emplace(handle, OpenFile{name, {}, 0, false});
+    return 0;
+}
+
+int StorageFileService::followLinks(const std::string& name, std::string& target) {
+    target = name;
+    return 0;
+}
+
+namespace {
+
+FileInfo storedFile(bool stored) {
+    FileInfo info;
+    info.regular = true;
+    info.device = 1;
+    info.inode = 1;
+    info.links = stored ? 1 : 0;
+    info.mode = 0644;
+    return info;
+}
+
+}  // namespace
+
+int StorageFileService::describe(FileHandle handle, FileInfo& info) {
+    OpenFile* file = find(handle);
+    if (!file) return EBADF;
+    std::string bytes;
+    info = storedFile(browser::storageGet(storageKeyOf(file->name), bytes));
+    return 0;
+}
+
+int StorageFileService::describe(const std::string& name, FileInfo& info) {
+    std::string bytes;
+    if (!browser::storageGet(storageKeyOf(name), bytes)) return ENOENT;
+    info = storedFile(true);
+    return 0;
+}
+
+int StorageFileService::lockExclusive(FileHandle handle, int waitMs) {
+    OpenFile* file = find(handle);
+    if (!file) return EBADF;
+    if (!browser::lockName(storageKeyOf(file->name), handle, waitMs)) return EWOULDBLOCK;
+    file->locked = true;
+    if (!file->changed) (void)browser::storageGet(storageKeyOf(file->name), file->bytes);
+    return 0;
+}
+
+void StorageFileService::removeLeftoversBeside(const std::string& name) {
+    browser::storageRemove(storageKeyOf(name + kBesideSuffix));
+}
+
 int StorageFileService::createBeside(const std::string& name, std::string& tempName, FileHandle& handle) {
-    // One page writes one table at a time; a value left by a page closed mid-write is stale.
-    tempName = name + ".tmp";
+    // Only the holder of the lock writes beside the table; a value left by a page closed while
+    // it wrote is stale.
+    tempName = name + kBesideSuffix;
     handle = kNoFile;
     if (int error = browser::storagePut(storageKeyOf(tempName), {}); error != 0) return error;
     handle = next_++;
@@ -82,6 +144,7 @@ int StorageFileService::flush(FileHandle handle) {
 
 int StorageFileService::close(FileHandle handle) {
     int error = flush(handle);
+    if (OpenFile* file = find(handle); file && file->locked) browser::unlockName(handle);
     open_.erase(handle);
     return error;
 }

@@ -3,7 +3,10 @@
 // "zorblemunk:" and its name, holding the same bytes a disk file would. Open files are worked
 // on in memory and stored whole when flushed or closed; a stored value is replaced in one
 // step, so the replacing write of a table (written beside, then put in its place) leaves
-// either the old table or the new one, never a mix, whenever the page is closed.
+// either the old table or the new one, never a mix, whenever the page is closed. The lock is
+// the browser's lock of the name, which pages of the site in other tabs share; a file locked
+// takes up what is stored then, as another page may have saved while this one waited.
+// Stored values have no links, owners or modes: each name is one regular file.
 #include <map>
 #include <string>
 
@@ -17,6 +20,12 @@ std::string storageKeyOf(const std::string& name);
 class StorageFileService : public FileService {
 public:
     int openReadWrite(const std::string& name, FileHandle& handle) override;
+    int createNew(const std::string& name, FileHandle& handle) override;
+    int followLinks(const std::string& name, std::string& target) override;
+    int describe(FileHandle handle, FileInfo& info) override;
+    int describe(const std::string& name, FileInfo& info) override;
+    int lockExclusive(FileHandle handle, int waitMs) override;
+    void removeLeftoversBeside(const std::string& name) override;
     int createBeside(const std::string& name, std::string& tempName, FileHandle& handle) override;
     int read(FileHandle handle, uint8_t* bytes, size_t count, size_t& done) override;
     int write(FileHandle handle, const uint8_t* bytes, size_t count, size_t& done) override;
@@ -33,6 +42,7 @@ private:
         std::string bytes;
         size_t position = 0;
         bool changed = false;
+        bool locked = false;
     };
     OpenFile* find(FileHandle handle);
 

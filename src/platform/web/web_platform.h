@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
+#include "platform/platform.h"
 #include "platform/script/dump_writer.h"
 #include "platform/script/script_feed.h"
-#include "platform/platform.h"
 
 namespace zm {
 

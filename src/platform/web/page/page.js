@@ -252,6 +252,7 @@
         ++this.presents;
         if (!this.firstPictureMs && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) this.firstPictureMs = performance.now();
       },
+      locks: {},  // the releases of the table's locks held, by file
       waitUntil, takeKey: () => keys.shift(), setTone, ringBell, storageGet, storagePut, storageRemove,
       writeDump, writeShot, showExitStatus,
     },
