@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build, then the debug build under
-# AddressSanitizer and UndefinedBehaviorSanitizer. ZM_TEST_PRESETS="release" runs the first alone.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then the browser version in headless Chromium
+# against the first of them. ZM_TEST_PRESETS="release" runs the first alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,3 +14,7 @@ for preset in ${ZM_TEST_PRESETS:-release debug}; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+echo "== web build and browser tests"
+scripts/web.sh --build
+presets=(${ZM_TEST_PRESETS:-release debug})
+python3 tests/web/browser_test.py build/web "build/${presets[0]}/zorblemunk"

@@ -19,7 +19,9 @@ EM_JS(void, zm_local_time, (uint16_t* out), {
     HEAPU16[(out >> 1) + 3] = Math.floor(d.getMilliseconds() / 10);
 });
 
-EM_JS(void, zm_present, (const uint8_t* rgba), { Module.zm.present(HEAPU8.subarray(rgba, rgba + 640 * 350 * 4)); });
+EM_JS(void, zm_present, (const uint8_t* rgba, const int* rects, int count), {
+    Module.zm.present(HEAPU8.subarray(rgba, rgba + 640 * 350 * 4), HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
+});
 
 EM_ASYNC_JS(void, zm_wait_until, (double untilMs, int endOnKey), { await Module.zm.waitUntil(untilMs, endOnKey); });
 
@@ -131,7 +133,10 @@ TimeOfDay localTime() {
     return {t[0], t[1], t[2], t[3]};
 }
 
-void present(const uint8_t* rgba) { zm_present(rgba); }
+void present(const uint8_t* rgba, const std::vector<Rect>& changed) {
+    static_assert(sizeof(Rect) == 4 * sizeof(int));
+    zm_present(rgba, reinterpret_cast<const int*>(changed.data()), static_cast<int>(changed.size()));
+}
 
 void waitUntil(double untilMs, bool endOnKey) { zm_wait_until(untilMs, endOnKey ? 1 : 0); }
 

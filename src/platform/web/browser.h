@@ -5,6 +5,7 @@
 // and fetchText give the page back to the browser while they wait.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -15,8 +16,11 @@ double monotonicMs();
 // The local time of day, to the hundredth.
 TimeOfDay localTime();
 
-// Shows a 640 x 350 RGBA frame on the canvas.
-void present(const uint8_t* rgba);
+struct Rect {
+    int x, y, width, height;
+};
+// Shows the parts of a 640 x 350 RGBA frame that changed on the canvas.
+void present(const uint8_t* rgba, const std::vector<Rect>& changed);
 // Gives the page back to the browser until its clock reaches untilMs; with endOnKey a key
 // press ends the wait early.
 void waitUntil(double untilMs, bool endOnKey);

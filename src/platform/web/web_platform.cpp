@@ -1,7 +1,9 @@
 #include "platform/web/web_platform.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/frame_renderer.h"
@@ -35,7 +37,6 @@ public:
         text_.setBellHandler([] { browser::ringBell(); });
         epochMs_ = browser::monotonicMs();
         lastWaitMs_ = epochMs_;
-        rgba_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4);
         present(epochMs_);
     }
 
@@ -161,21 +162,64 @@ private:
         present(now);
     }
 
+    // Only what changed goes to the canvas. In play that is found on the colour indices, and
+    // only those parts are turned into RGBA; a text screen is drawn whole and compared.
     void present(double now) {
         shown_ = current(now);
-        renderDisplay(*this, shown_.cursorLit, frame_);
-        const uint8_t* in = frame_.rgb.data();
-        uint8_t* out = rgba_.data();
-        for (size_t i = 0, n = static_cast<size_t>(kScreenWidth) * kScreenHeight; i < n; ++i) {
-            out[0] = in[0];
-            out[1] = in[1];
-            out[2] = in[2];
-            out[3] = 255;
-            in += 3;
-            out += 4;
+        changes_.clear();
+        if (inGraphicsMode()) {
+            const auto& pixels = framebuffer_.pixels;
+            if (indicesValid_) {
+                collectChanges(pixels.data(), shownIndices_.data(), changes_);
+            } else {
+                changes_.push_back({0, 0, kScreenWidth, kScreenHeight});
+            }
+            for (const browser::Rect& r : changes_) {
+                for (int y = r.y; y < r.y + r.height; ++y) {
+                    const size_t row = static_cast<size_t>(y) * kScreenWidth;
+                    for (int x = r.x; x < r.x + r.width; ++x) {
+                        const Rgb& c = kStandardPalette[pixels[row + x] & 15];
+                        shownRgba_[row + x] = uint32_t{c.r} | uint32_t{c.g} << 8 | uint32_t{c.b} << 16 | 0xFF000000u;
+                    }
+                }
+            }
+            shownIndices_ = pixels;
+            indicesValid_ = true;
+        } else {
+            renderDisplay(*this, shown_.cursorLit, frame_);
+            const uint8_t* in = frame_.rgb.data();
+            for (size_t i = 0, n = drawn_.size(); i < n; ++i, in += 3) {
+                drawn_[i] = uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | 0xFF000000u;
+            }
+            collectChanges(drawn_.data(), shownRgba_.data(), changes_);
+            drawn_.swap(shownRgba_);
+            indicesValid_ = false;
         }
-        browser::present(rgba_.data());
+        if (!changes_.empty()) browser::present(reinterpret_cast<const uint8_t*>(shownRgba_.data()), changes_);
         lastPresentMs_ = now;
+    }
+
+    // Where a frame differs from the one shown: one rectangle per band of text rows, so a
+    // blinking cursor costs one cell and a tick of play the bands its figures crossed.
+    template <typename Pixel>
+    static void collectChanges(const Pixel* now, const Pixel* before, std::vector<browser::Rect>& out) {
+        constexpr int kBand = 14;
+        for (int top = 0; top < kScreenHeight; top += kBand) {
+            const int bottom = std::min(top + kBand, kScreenHeight);
+            int left = kScreenWidth, right = 0;
+            for (int y = top; y < bottom; ++y) {
+                const Pixel* a = now + static_cast<size_t>(y) * kScreenWidth;
+                const Pixel* b = before + static_cast<size_t>(y) * kScreenWidth;
+                if (std::memcmp(a, b, kScreenWidth * sizeof(Pixel)) == 0) continue;
+                int x = 0;
+                while (x < left && a[x] == b[x]) ++x;
+                left = std::min(left, x);
+                int end = kScreenWidth;
+                while (end > right && a[end - 1] == b[end - 1]) --end;
+                right = std::max(right, end);
+            }
+            if (left < right) out.push_back({left, top, right - left, bottom - top});
+        }
     }
 
     // Into the keyboard buffer; what does not fit is lost, as on the PC. While a recording
@@ -260,7 +304,12 @@ private:
     ToneRequests tones_;
     uint32_t postedDivisor_ = 0;
     RgbImage frame_;
-    std::vector<uint8_t> rgba_;
+    // The frame on the canvas, as RGBA and (after play) as colour indices; a text frame drawn.
+    std::vector<uint32_t> shownRgba_ = std::vector<uint32_t>(kScreenWidth * kScreenHeight, 0xFF000000u);
+    std::array<uint8_t, kScreenWidth * kScreenHeight> shownIndices_{};
+    bool indicesValid_ = false;
+    std::vector<uint32_t> drawn_ = std::vector<uint32_t>(kScreenWidth * kScreenHeight);
+    std::vector<browser::Rect> changes_;
     Shown shown_;
     Shown drawnAtLastWait_;
     double epochMs_ = 0;

@@ -36,9 +36,11 @@
     }
   }
 
-  function draw() {
+  // The frame, or a part of it, onto the canvas at its whole multiples.
+  function draw(x = 0, y = 0, w = kWidth, h = kHeight) {
+    const across = canvas.width / kWidth, down = canvas.height / kHeight;
     context.imageSmoothingEnabled = false;
-    context.drawImage(frame, 0, 0, canvas.width, canvas.height);
+    context.drawImage(frame, x, y, w, h, x * across, y * down, w * across, h * down);
   }
 
   // Keys: taken by the program at its next poll; a wait for a key ends at once.
@@ -89,7 +91,9 @@
         const left = untilMs - performance.now();
         if (left <= 0 && turned) return done();
         turned = true;
-        if (left > 3) {
+        if (endOnKey && left > 0) {
+          timer = setTimeout(step, left);  // a key ends it anyway: no need to be exact
+        } else if (left > 3) {
           timer = setTimeout(step, left - 2);
         } else {
           onMessage = step;
@@ -245,10 +249,12 @@
       presents: 0,
       firstPictureMs: 0,
       frameDataUrl: () => frame.toDataURL("image/png"),
-      present(rgba) {
+      present(rgba, rects) {
         frameImage.data.set(rgba);
-        frameContext.putImageData(frameImage, 0, 0);
-        draw();
+        for (let i = 0; i < rects.length; i += 4) {
+          frameContext.putImageData(frameImage, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+          draw(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+        }
         ++this.presents;
         if (!this.firstPictureMs && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) this.firstPictureMs = performance.now();
       },
