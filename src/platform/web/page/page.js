@@ -13,7 +13,6 @@
   frame.width = kWidth;
   frame.height = kHeight;
   const frameContext = frame.getContext("2d", {alpha: false});
-  const frameImage = frameContext.createImageData(kWidth, kHeight);
   const status = document.getElementById("status");
   const params = new URLSearchParams(location.search);
   const scriptMode = params.has("script") && params.get("replay") !== "1";
@@ -67,8 +66,9 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  // A wait: a timer for most of it, then message turns (timers are held back to 4 ms once
-  // they nest) for the last two milliseconds, so a delay ends on time.
+  // A wait: a timer for most of it (a timer fires a few tenths of a millisecond late), then
+  // message turns for the last millisecond, so a delay ends on time. Message turns also keep
+  // timers from nesting, which browsers would hold back to 4 ms.
   const channel = new MessageChannel();
   let onMessage = null;
   channel.port1.onmessage = () => onMessage && onMessage();
@@ -93,8 +93,8 @@
         turned = true;
         if (endOnKey && left > 0) {
           timer = setTimeout(step, left);  // a key ends it anyway: no need to be exact
-        } else if (left > 3) {
-          timer = setTimeout(step, left - 2);
+        } else if (left > 1.5) {
+          timer = setTimeout(step, left - 1);
         } else {
           onMessage = step;
           channel.port2.postMessage(0);
@@ -250,11 +250,20 @@
       firstPictureMs: 0,
       frameDataUrl: () => frame.toDataURL("image/png"),
       present(rgba, rects) {
-        frameImage.data.set(rgba);
+        let top = kHeight, bottom = 0, left = kWidth, right = 0;
         for (let i = 0; i < rects.length; i += 4) {
-          frameContext.putImageData(frameImage, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
-          draw(rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+          const [x, y, w, h] = rects.subarray(i, i + 4);
+          const part = frameContext.createImageData(w, h);
+          for (let row = 0; row < h; ++row) {
+            const from = ((y + row) * kWidth + x) * 4;
+            part.data.set(rgba.subarray(from, from + w * 4), row * w * 4);
+          }
+          frameContext.putImageData(part, x, y);
+          top = Math.min(top, y), bottom = Math.max(bottom, y + h);
+          left = Math.min(left, x), right = Math.max(right, x + w);
         }
+        // One copy to the canvas: each draw from the frame takes a snapshot of all of it.
+        if (left < right) draw(left, top, right - left, bottom - top);
         ++this.presents;
         if (!this.firstPictureMs && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) this.firstPictureMs = performance.now();
       },
