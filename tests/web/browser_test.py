@@ -164,25 +164,42 @@ class BrowserTest(unittest.TestCase):
         self.assertGreater(coloured, 1000, "no colour game on the canvas")
         self.assertEqual(self.browser.errors, [])
 
+    def page_run(self, query, timeout=120):
+        """Loads the page in script mode: its exit status and dumps, as [name, content] pairs."""
+        self.browser.open(f"{self.site.url}?{query}")
+        status = int(self.browser.wait_for("document.getElementById('exit-status')?.textContent", timeout=timeout))
+        dumps = self.browser.evaluate(
+            "[...document.querySelectorAll('pre.dump')].map(e => [e.dataset.name, e.textContent])")
+        return status, dumps
+
+    def assert_same_dumps(self, dumps, files):
+        files.pop("Zorblem.His", None)  # the table, which a script run keeps to itself
+        self.assertEqual(sorted(name for name, _ in dumps), sorted(files))
+        for name, content in dumps:
+            if name.endswith(".png"):
+                self.assertTrue(content.startswith("data:image/png;base64,"), name)
+                page = png_pixels(base64.b64decode(content.split(",", 1)[1]))
+                self.assertEqual(page, png_pixels(files[name]), name)
+            else:
+                self.assertEqual(content.encode("utf-8"), files[name], name)
+
     def test_scripts_give_in_the_page_the_dumps_of_the_native_run(self):
         for script in sorted(SCRIPTS.glob("*.script")):
             with self.subTest(script=script.name):
                 status, files = native_run(script, self.scratch / script.stem)
-                self.browser.open(f"{self.site.url}?script=scripts/{script.name}")
-                page_status = int(self.browser.wait_for(
-                    "document.getElementById('exit-status')?.textContent", timeout=120))
-                dumps = self.browser.evaluate(
-                    "[...document.querySelectorAll('pre.dump')].map(e => [e.dataset.name, e.textContent])")
+                page_status, dumps = self.page_run(f"script=scripts/{script.name}")
                 self.assertEqual(page_status, status)
-                files.pop("Zorblem.His", None)  # the table, which a script run keeps to itself
-                self.assertEqual(sorted(name for name, _ in dumps), sorted(files))
-                for name, content in dumps:
-                    if name.endswith(".png"):
-                        self.assertTrue(content.startswith("data:image/png;base64,"), name)
-                        page = png_pixels(base64.b64decode(content.split(",", 1)[1]))
-                        self.assertEqual(page, png_pixels(files[name]), name)
-                    else:
-                        self.assertEqual(content.encode("utf-8"), files[name], name)
+                self.assert_same_dumps(dumps, files)
+        self.assertEqual(self.browser.errors, [])
+
+    def test_a_script_replayed_at_its_own_pace_gives_the_same_dumps(self):
+        script = SCRIPTS / "title_and_play.script"  # its last event is at 9001 ms
+        status, files = native_run(script, self.scratch / "native")
+        start = time.monotonic()
+        page_status, dumps = self.page_run(f"script=scripts/{script.name}&replay=1", timeout=60)
+        self.assertGreater(time.monotonic() - start, 9.0)
+        self.assertEqual(page_status, status)
+        self.assert_same_dumps(dumps, files)
         self.assertEqual(self.browser.errors, [])
 
     def download_table(self):

@@ -102,10 +102,11 @@ protected:
         double now = browser::monotonicMs();
         Shown drawn = current(now);
         drawn.cursorLit = false;
-        if (!(drawn == drawnAtLastWait_)) {  // the program drew since: it is not just waiting
+        if (!(drawn == drawnAtLastWait_) || busySinceWait_) {  // it drew or sounded: not just waiting
             drawnAtLastWait_ = drawn;
             busyMs_ = now;
         }
+        busySinceWait_ = false;
         presentIfDue(now);
         double wake = now + kBusyKeyWaitMs;
         if (now - busyMs_ > kIdleAfterMs) wake = std::clamp(nextDisplayChange(now), wake, now + kIdleKeyWaitMs);
@@ -126,9 +127,11 @@ private:
         bool operator==(const Shown&) const = default;
     };
 
+    // Cheap, as the speed calibration calls the speaker 200000 times: the clock is read at the
+    // next wait instead.
     void noteBusy() {
         noteActivity();
-        busyMs_ = browser::monotonicMs();
+        busySinceWait_ = true;
     }
 
     void postTone() {
@@ -316,6 +319,7 @@ private:
     double lastPresentMs_ = -1000;
     double lastWaitMs_ = 0;
     double busyMs_ = 0;
+    bool busySinceWait_ = false;
     double carryMs_ = 0;
     double waitingSinceMs_ = -1;
     int64_t virtualMs_ = 0;  // the program's own time: the sum of the delays it asked for
