@@ -24,12 +24,12 @@ struct WorkletSpeaker {
 
 extern "C" {
 
-// A synth for the context's sample rate; volume 0..100, filter 0 or 1.
-WorkletSpeaker* zm_speaker_new(int sampleRate, int volume, int filter) {
+// A synth at the speaker's sample rate (the audio context runs at it too); volume 0..100,
+// filter 0 or 1.
+WorkletSpeaker* zm_speaker_new(int volume, int filter) {
     zm::SpeakerOptions options;
-    options.sampleRate = sampleRate;
     options.volume = volume;
-    options.speakerFilter = filter != 0;
+    options.filter = filter != 0;
     return std::make_unique<WorkletSpeaker>(options).release();  // lives as long as the worklet
 }
 

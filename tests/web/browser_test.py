@@ -149,7 +149,8 @@ class BrowserTest(unittest.TestCase):
     def test_keys_typed_in_the_page_start_a_colour_game(self):
         self.browser.open(self.site.url)
         self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)
-        self.browser.press("c", "KeyC", "c")
+        # Commands go by position: a layout with another letter where the US keyboard has its c.
+        self.browser.press("x", "KeyC", "x")
         time.sleep(0.3)
         self.browser.press(" ", "Space", " ")
         # The colour maze: its walls are drawn in a colour, not in the greys of mono play.

@@ -1,17 +1,22 @@
 #pragma once
-// The PC keyboard from the browser's key presses. In play (the graphics screens) a key types
-// by its position, as a US keyboard with Caps Lock off would, so the steering keys sit where
-// the game put them whatever the player's layout; on the text screens (the title page, the
-// table and its names) it types the character the player's layout gives. Keys without a
-// character arrive as 0 and their code, as the PC's keyboard service delivered them.
-#include <vector>
+// The PC keyboard from the browser's key presses, as the window reads SDL's: commands (the
+// title page, the start prompt) by key position as the US keyboard with Caps Lock off typed
+// them, play through the players' key bindings, and names as the characters the player's
+// layout gives. Keys without a character arrive as 0 and their code, as the PC's keyboard
+// service delivered them.
+#include <optional>
 
-#include "platform/script/script.h"
+#include "platform/key_bindings.h"
+#include "platform/key_positions.h"
 #include "platform/web/browser.h"
 
 namespace zm {
 
-// The keys a press types into the buffer (none for keys the game has no use for).
-std::vector<ScriptKey> translateDomKey(const browser::DomKey& press, bool byPosition);
+// What the game is reading keys for.
+enum class DomKeyReading { commands, play, names };
+
+// The key a press types into the buffer, or nothing for keys the game has no use for.
+std::optional<TypedKey> translateDomKey(const browser::DomKey& press, DomKeyReading reading,
+                                        const KeyBindings& bindings);
 
 }  // namespace zm

@@ -230,10 +230,13 @@ private:
     void takeKeys() {
         browser::DomKey press;
         while (browser::takeKey(press)) {
-            std::vector<ScriptKey> typed = translateDomKey(press, inGraphicsMode());
-            if (typed.empty()) continue;
+            const DomKeyReading reading = typingName()       ? DomKeyReading::names
+                                          : inGraphicsMode() ? DomKeyReading::play
+                                                             : DomKeyReading::commands;
+            std::optional<TypedKey> typed = translateDomKey(press, reading, bindings_);
+            if (!typed) continue;
             if (scripting_.replay) quitNow();
-            type(typed);
+            type({{typed->ch, typed->code}});
         }
     }
 
@@ -304,6 +307,7 @@ private:
     }
 
     WebScripting scripting_;
+    KeyBindings bindings_;  // the game's own steering keys
     ToneRequests tones_;
     uint32_t postedDivisor_ = 0;
     RgbImage frame_;

@@ -113,6 +113,7 @@
   function startAudio() {
     if (audio || scriptMode || !window.AudioWorkletNode) return;
     audio = {node: null};
+    // The synthesis runs at 48 kHz, the rate the desktop's device runs at.
     const ctx = new AudioContext({sampleRate: 48000, latencyHint: "interactive"});
     audio.context = ctx;
     Promise.all([ctx.audioWorklet.addModule("speaker_worklet.js"),
@@ -120,7 +121,7 @@
       .then(([, module]) => {
         const node = new AudioWorkletNode(ctx, "zorblemunk-speaker", {
           numberOfInputs: 0, outputChannelCount: [1],
-          processorOptions: {module, sampleRate: ctx.sampleRate, volume: 50, filter: 1},
+          processorOptions: {module, volume: 50, filter: 1},
         });
         node.connect(ctx.destination);
         audio.node = node;

@@ -14,7 +14,7 @@ class ZorblemunkSpeaker extends AudioWorkletProcessor {
     }
     this.wasm = new WebAssembly.Instance(o.module, imports).exports;
     if (this.wasm._initialize) this.wasm._initialize();
-    this.synth = this.wasm.zm_speaker_new(o.sampleRate, o.volume, o.filter);
+    this.synth = this.wasm.zm_speaker_new(o.volume, o.filter);
     this.port.onmessage = (e) => {
       if (e.data.bell) this.wasm.zm_speaker_bell(this.synth);
       else this.wasm.zm_speaker_apply(this.synth, e.data.divisor >>> 0);
