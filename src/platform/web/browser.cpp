@@ -111,6 +111,7 @@ EM_JS(void, zm_shot_dump, (const char* name, const uint8_t* rgb, int width, int 
 });
 
 EM_JS(void, zm_exit_status, (int status), { Module.zm.showExitStatus(status); });
+EM_JS(void, zm_show_message, (const char* text), { Module.zm.say(UTF8ToString(text)); });
 // clang-format on
 
 namespace zm::browser {
@@ -196,5 +197,6 @@ void writeShotDump(const std::string& name, const uint8_t* rgb, int width, int h
 }
 
 void showExitStatus(int status) { zm_exit_status(status); }
+void showMessage(const std::string& text) { zm_show_message(text.c_str()); }
 
 }  // namespace zm::browser

@@ -59,5 +59,7 @@ bool fetchText(const std::string& path, std::string& text, std::string& error);
 void writeTextDump(const std::string& name, const std::string& contents);
 void writeShotDump(const std::string& name, const uint8_t* rgb, int width, int height);
 void showExitStatus(int status);
+// A line for the player beside the canvas (a run-time error that ended the game).
+void showMessage(const std::string& text);
 
 }  // namespace zm::browser

@@ -116,7 +116,7 @@ protected:
         lastWaitMs_ = browser::monotonicMs();
     }
 
-    void showFatalMessage(const std::string& message) override { std::fprintf(stderr, "%s\n", message.c_str()); }
+    void showFatalMessage(const std::string& message) override { browser::showMessage(message); }
 
 private:
     struct Shown {

@@ -241,7 +241,7 @@
     pre.textContent = String(n);
     pre.hidden = true;
     document.body.appendChild(pre);
-    if (!params.has("script")) say("The game has ended: reload the page to play again.");
+    if (!params.has("script") && !status.textContent) say("The game has ended: reload the page to play again.");
   }
 
   window.Module = {
@@ -270,7 +270,7 @@
       },
       locks: {},  // the releases of the table's locks held, by file
       waitUntil, takeKey: () => keys.shift(), setTone, ringBell, storageGet, storagePut, storageRemove,
-      writeDump, writeShot, showExitStatus,
+      writeDump, writeShot, showExitStatus, say,
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
