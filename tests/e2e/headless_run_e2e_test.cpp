@@ -105,6 +105,20 @@ TEST(Scripts, BadScriptsExitWith2OnOneLineAndDoNothing) {
     }
 }
 
+// A script from a file is read as the run goes; one from a pipe can be read only once.
+TEST(Scripts, AScriptFromAPipeRunsAsFromAFile) {
+    RunFolder folder;
+    const std::string command = "cd '" + folder.path().string() +
+                                "' && printf '0 keys c\\n10 text p.txt\\n20 keys q\\n' | '" + ZM_BINARY +
+                                "' --headless --script /dev/stdin";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    RunFolder fromFile;
+    ASSERT_EQ(runScript(fromFile, "0 keys c\n10 text p.txt\n20 keys q\n").status, 0);
+    EXPECT_EQ(readFile(folder.path() / "p.txt"), readFile(fromFile.path() / "p.txt"));
+}
+
 TEST(Scripts, ADumpThatCannotBeWrittenEndsTheRunWith2) {
     RunFolder folder;
     RunResult r = runScript(folder, "0 keys c\n5 shot no/such/folder/s.png\n9 keys q\n");

@@ -1,6 +1,8 @@
 #include "platform/script/script_feed.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -69,6 +71,9 @@ ScriptFeed::ScriptFeed(Script script) : name_(std::move(script.name)) {
 }
 
 ScriptFeed ScriptFeed::fromFile(const std::string& path) {
+    // A pipe can be read only once: its script is held in memory, as it comes.
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored)) return ScriptFeed(loadScript(path));
     ScriptReader check(path);
     while (check.next()) {}
     ScriptFeed feed;

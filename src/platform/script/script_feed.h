@@ -23,7 +23,8 @@ public:
     ScriptFeed() = default;
     explicit ScriptFeed(Script script);
     // Reads the whole file through once first, so that a bad line anywhere stops the run before
-    // it starts. Throws ScriptError.
+    // it starts, then again as the run goes. A pipe or a device is read once, into memory.
+    // Throws ScriptError.
     static ScriptFeed fromFile(const std::string& path);
 
     // The file it came from, for messages.
