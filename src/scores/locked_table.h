@@ -9,6 +9,7 @@
 // that cannot be done (a folder the player may not write, a file owned by someone else in a
 // shared folder, a file with several hard links that must stay shared), the file is rewritten
 // in place instead. Anything but a regular file is refused.
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ class Platform;
 // How long a save waits for another game's save before it gives up with a report.
 inline constexpr int kTableLockWaitMs = 5000;
 // The status of a save refused because the name leads to something that is not a file.
-inline constexpr int kNotAFileError = 22;  // EINVAL
+inline constexpr int kNotAFileError = EINVAL;
 
 class LockedTable {
 public:
