@@ -161,14 +161,20 @@ bool bindKeys(Options& options) {
     return true;
 }
 
-int runWindow(Options options) {
+// The window's own options from the command line and the settings; false when the keys clash.
+bool prepareWindow(Options& options) {
     placeFiles(options, zm::userPlaces());
-    if (!bindKeys(options)) return zm::kBadScriptStatus;
+    if (!bindKeys(options)) return false;
     options.window.speaker.filter = options.speakerFilter == "on";
     options.window.pauseWhenUnfocused = options.pauseWhenUnfocused == "on";
     options.window.scaler = options.scaler == "pixel"    ? zm::Scaler::pixel
                             : options.scaler == "smooth" ? zm::Scaler::smooth
                                                          : zm::Scaler::sharp;
+    return true;
+}
+
+int runWindow(Options options) {
+    if (!prepareWindow(options)) return zm::kBadScriptStatus;
     zm::Game* game = nullptr;
     zm::SdlScripting scripting;
     try {
@@ -313,6 +319,7 @@ bool applySettings(CLI::App& app, const Options& options) {
 
 // A guest: joins first, then shows the host's game in the window or follows it headless.
 int runGuest(Options options) {
+    if (!options.headless && !prepareWindow(options)) return zm::kBadScriptStatus;
     zm::net::GuestConfig config;
     config.host = *zm::net::parseHostAddress(options.join, zm::net::kDefaultPort);
     config.password = passwordOf(options);
@@ -340,7 +347,6 @@ int runGuest(Options options) {
         return zm::net::kConnectionFailedStatus;
     }
     if (!options.headless) {
-        options.window.speaker.filter = options.speakerFilter == "on";
         zm::SdlScripting scripting;
         scripting.online = session.get();
         platform = zm::makeSdlPlatform(options.window, std::move(scripting), error);
