@@ -82,7 +82,7 @@ private:
 class WaitSource : public soak::KeySource {
 public:
     explicit WaitSource(ByteKeys keys) : keys_(keys) {}
-    void onDelay(SoakPlatform&, bool) override {}
+    void onTick(SoakPlatform&, const GameState&) override {}
     void onKeyWait(SoakPlatform& platform, Phase) override {
         std::vector<ScriptKey> batch;
         ScriptKey key;
@@ -100,8 +100,7 @@ struct EndOfInput {};
 class TickSource : public soak::KeySource {
 public:
     explicit TickSource(ByteKeys keys) : keys_(keys) {}
-    void onDelay(SoakPlatform& platform, bool tickStart) override {
-        if (!tickStart) return;
+    void onTick(SoakPlatform& platform, const GameState&) override {
         if (++ticks_ > kMostTicks) throw EndOfInput{};
         if (waitTicks_ > 0) {
             --waitTicks_;

@@ -34,7 +34,7 @@ protected:
     GameState& s = game.state;
 };
 
-TEST_F(LevelStart, ALevelAsSetUpKeepsEveryRule) { EXPECT_EQ(checkBetweenTicks(game), ""); }
+TEST_F(LevelStart, ALevelAsSetUpKeepsEveryRule) { EXPECT_EQ(checkBetweenTicks(s), ""); }
 
 struct Fault {
     const char* what;
@@ -109,12 +109,23 @@ TEST_F(LevelStart, EveryFaultIsCaught) {
         {"lives below 0", [](GameState& g) { g.players[2].lives = -1; }, "lives"},
         {"the speed above 100", [](GameState& g) { g.gameSpeed = 101; }, "gameSpeed"},
         {"a points timer past its end", [](GameState& g) { g.ghosts[1].pointsTimer = 151; }, "pointsTimer"},
+        {"fright marks not a flashing length apart",
+         [](GameState& g) {
+             g.flashStartTick = 100;
+             g.frightEndTick = 150;
+         },
+         "fright marks"},
+        {"a fright flashing later than the level gives",
+         [](GameState& g) {
+             g.flashStartTick = g.tickCounter + g.frightSteadyTicks + 1;
+             g.frightEndTick = g.flashStartTick + g.frightFlashTicks;
+         },
+         "flashes at"},
     };
     for (const Fault& f : faults) {
         GameState saved = s;
         f.apply(s);
-        EXPECT_NE(checkBetweenTicks(game).find(f.expected), std::string::npos)
-            << f.what << ": " << checkBetweenTicks(game);
+        EXPECT_NE(checkBetweenTicks(s).find(f.expected), std::string::npos) << f.what << ": " << checkBetweenTicks(s);
         s = saved;
     }
 }
@@ -140,47 +151,6 @@ TEST_F(LevelStart, ThePlayerLeavingThroughTheTunnelBottomPaintsNoStrayRows) {
     }
     EXPECT_EQ(p.y, 12 + 12 * 1 + 12);
     EXPECT_EQ(game.screen.stray(), 0u);
-}
-
-TEST(GameWatch, CatchesWhatOneGameMayNotDo) {
-    struct Case {
-        const char* what;
-        std::function<void(GameState&)> apply;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
-        {"a score falling", [](GameState& g) { g.players[1].score -= 10; }, "score fell"},
-        {"the high score falling", [](GameState& g) { g.hiScore -= 10; }, "high score fell"},
-        {"a player out of the game coming back", [](GameState& g) { g.players[2].lives = 1; }, "came back"},
-        {"a level skipped", [](GameState& g) { g.level += 2; }, "level went"},
-    };
-    for (const Case& c : cases) {
-        GameState s;
-        s.level = 1;
-        s.hiScore = 500;
-        s.players[1] = {.score = 500, .lives = 3};
-        s.players[2] = {.score = 100, .lives = 0};
-        GameWatch watch;
-        watch.startGame();
-        ASSERT_EQ(watch.check(s), "");
-        c.apply(s);
-        EXPECT_NE(watch.check(s).find(c.expected), std::string::npos) << c.what;
-    }
-}
-
-TEST(GameWatch, AllowsOneExtraLifeAndNoMore) {
-    GameState s;
-    s.level = 1;
-    s.players[1].lives = 3;
-    GameWatch watch;
-    watch.startGame();
-    ASSERT_EQ(watch.check(s), "");
-    s.players[1].lives = 4;
-    EXPECT_EQ(watch.check(s), "");
-    s.players[1].lives = 3;
-    EXPECT_EQ(watch.check(s), "");
-    s.players[1].lives = 4;
-    EXPECT_NE(watch.check(s).find("second extra life"), std::string::npos);
 }
 
 // A key stream written to a script reads back as the same keys: every character key and

@@ -2,64 +2,65 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <cstdlib>
 
-#include "game/ghost_states.h"
+#include "game/maze_grid.h"
 
 namespace zm::soak {
 
 namespace {
 
-// Up, left, right, down for each player.
-constexpr std::array<std::array<uint8_t, 4>, 3> kSteerKeys = {
-    {{0, 0, 0, 0}, {'e', 's', 'f', 'c'}, {'8', '4', '6', '2'}}};
-constexpr std::array<int, 4> kStepX = {0, -1, 1, 0};
-constexpr std::array<int, 4> kStepY = {-1, 0, 0, 1};
 constexpr std::array<uint8_t, 16> kExtendedCodes = {72, 75, 77, 80, 71, 79, 73, 81, 82, 83, 59, 60, 61, 62, 67, 68};
+constexpr std::array<Cell, 4> kPillCells = {{{3, 1}, {29, 1}, {3, 27}, {29, 27}}};
+constexpr int kMaxSpeed = 100;
+// What a held level leaves: the two power pills of one side.
+constexpr int kKeptDots = 2;
+// Speed keys typed in one tick while a game is brought to its speed; with the noise and both
+// steering keys they stay within the type-ahead buffer.
+constexpr int kSpeedKeysPerTick = 8;
+// Before the first wrap of a held level the kept pill is taken so late that its fright runs
+// across the wrap; before the second a player runs into a ghost so late that its immunity does.
+constexpr int32_t kPillLeadTicks = 10;
+constexpr int32_t kLifeGiftLeadTicks = 65;
+// A game whose players go for the ghosts while one of them is immune this long is quit.
+constexpr int32_t kLongImmunity = 5000;
+// A held level is let go this long after its last wrap.
+constexpr int32_t kHoldAfterWrapTicks = 100;
 
-bool walkable(const GameState& s, int col, int row) {
-    return col >= 0 && col < kGridColumns && row >= 0 && row <= 28 && !s.grid.isWall(col, row) && !inHouse(col, row);
-}
-
-bool dangerous(uint8_t state) { return state == kGhostChasing || state == kGhostScattering; }
-bool edible(uint8_t state) { return state == kGhostFrightened || state == kGhostFlashing; }
-
-struct Cell {
-    int col;
-    int row;
-};
-
-Cell cellOf(int x, int y) { return {floorDiv(x - 4, 16), floorDiv(y - 12, 12)}; }
-
-// The first step (0..3) of a shortest way from `from` to a cell that `goal` accepts, through
-// cells that `blocked` does not refuse; -1 when there is none.
-template <typename Goal, typename Blocked>
-int firstStepTowards(const GameState& s, Cell from, Goal goal, Blocked blocked) {
-    std::array<std::array<int8_t, 29>, kGridColumns> first{};
-    for (auto& col : first) col.fill(-2);
-    std::deque<Cell> queue;
-    first[from.col][from.row] = -1;
-    queue.push_back(from);
-    while (!queue.empty()) {
-        Cell c = queue.front();
-        queue.pop_front();
-        if ((c.col != from.col || c.row != from.row) && goal(c)) return first[c.col][c.row];
-        for (int d = 0; d < 4; ++d) {
-            Cell n{c.col + kStepX[d], c.row + kStepY[d]};
-            if (!walkable(s, n.col, n.row) || first[n.col][n.row] != -2 || blocked(n)) continue;
-            first[n.col][n.row] = static_cast<int8_t>(first[c.col][c.row] == -1 ? d : first[c.col][c.row]);
-            queue.push_back(n);
-        }
-    }
-    return -1;
+bool steersPlayer(const ScriptKey& k, int player) {
+    if (k.ch == 0) return false;
+    const auto& keys = kSteerKeys[player];
+    return std::find(keys.begin(), keys.end(), k.ch) != keys.end();
 }
 
 }  // namespace
 
-void KeyGenerator::newGame(SoakPlatform& platform) {
+void KeyGenerator::newGame(SoakPlatform& platform, const GameState& s) {
     gamesSeen_ = platform.gamesStarted();
-    style_ = rng_.chance(250) ? Style::wander : Style::dots;
-    budget_ = options_.minBudget + rng_.below(static_cast<int>(options_.maxBudget - options_.minBudget + 1));
+    const bool holds = gamesSeen_ == 1 && options_.holdLevel > 0;
+    style_ = !holds && rng_.chance(options_.wanderPerThousand) ? Style::wander : Style::planned;
+    budget_ = rng_.between(static_cast<int>(options_.minBudget), static_cast<int>(options_.maxBudget));
+    lastLevel_ = rng_.between(options_.minLevel, options_.maxLevel);
+    if (holds) lastLevel_ = std::max(lastLevel_, options_.holdLevel + 1);
+    hold_ = holds ? Hold::waiting : Hold::none;
+    pillTaken_ = false;
+    lifeGiven_ = false;
+    livesBeforeGift_ = 0;
+    huntingSince_ = -1;
+    huntedTicks_ = 0;
+    levelSeen_ = 0;
+    speed_ = options_.speed;
+    if (speed_ == SpeedProfile::drawn) {
+        int pick = rng_.below(4);
+        speed_ = pick < 2 ? SpeedProfile::fast : pick == 2 ? SpeedProfile::slow : SpeedProfile::roaming;
+    }
+    speedTarget_ = speed_ == SpeedProfile::fast   ? 0
+                   : speed_ == SpeedProfile::slow ? kMaxSpeed
+                                                  : rng_.below(kMaxSpeed + 1);
+    speedReached_ = false;
+    salt_ = static_cast<uint32_t>(rng_.next());
+    planner_.forget();
+    (void)s;
 }
 
 ScriptKey KeyGenerator::junk() {
@@ -72,116 +73,164 @@ ScriptKey KeyGenerator::junk() {
 ScriptKey KeyGenerator::extendedKey() { return {0, kExtendedCodes[rng_.below(kExtendedCodes.size())]}; }
 
 void KeyGenerator::noise(std::vector<ScriptKey>& keys) {
-    // "+" three times as often as "-": the speed stays near 0 but gets pushed about.
-    if (rng_.chance(15)) keys.push_back({static_cast<uint8_t>(rng_.below(4) == 0 ? '-' : '+'), 0});
+    // The speed keys lean the way of the game's speed, so that it keeps running into its limit.
+    if (rng_.chance(15)) {
+        int faster = speed_ == SpeedProfile::fast ? 750 : speed_ == SpeedProfile::slow ? 250 : 500;
+        keys.push_back({static_cast<uint8_t>(rng_.chance(faster) ? '+' : '-'), 0});
+    }
     if (rng_.chance(3)) keys.push_back({static_cast<uint8_t>(rng_.chance(500) ? 'y' : 'Y'), 0});
     if (rng_.chance(8)) keys.push_back(extendedKey());
     if (rng_.chance(8)) keys.push_back(junk());
     if (rng_.chance(4)) keys.push_back({static_cast<uint8_t>("ESFCQ"[rng_.below(5)]), 0});
 }
 
-// Directions as numbered above: up, left, right, down; the reverse of d is 3 - d.
-static int directionOf(const PlayerSlot& p) { return p.dy < 0 ? 0 : p.dx < 0 ? 1 : p.dx > 0 ? 2 : p.dy > 0 ? 3 : -1; }
-
-void KeyGenerator::steer(SoakPlatform& platform, int player, std::vector<ScriptKey>& keys) {
-    const GameState& s = platform.game()->state;
-    const PlayerSlot& p = s.players[player];
-    if (p.lives <= 0) return;
-    const bool hunting = platform.gameTicks() > budget_;
-    int direction = -1;
-    if (style_ == Style::dots && !hunting) direction = fleeAhead(s, p);
-    if (direction < 0 && p.step == 0) direction = chooseAtCentre(s, p, hunting);
-    if (direction < 0) return;
-    uint8_t key = kSteerKeys[player][direction];
-    if (key != p.steerKey) keys.push_back({key, 0});
-}
-
-// A hunting ghost close ahead: turn back at once, between cells too.
-int KeyGenerator::fleeAhead(const GameState& s, const PlayerSlot& p) {
-    const int moving = directionOf(p);
-    if (moving < 0) return -1;
-    for (int g = 1; g <= 4; ++g) {
-        const GhostSlot& gh = s.ghosts[g];
-        int ax = gh.x - p.x, ay = gh.y - p.y;
-        if (dangerous(gh.state) && std::abs(ax) + std::abs(ay) < 44 && ax * p.dx + ay * p.dy > 0) return 3 - moving;
-    }
-    return -1;
-}
-
-int KeyGenerator::chooseAtCentre(const GameState& s, const PlayerSlot& p, bool hunting) {
-    if (style_ == Style::wander || rng_.chance(20)) {
-        return rng_.chance(style_ == Style::wander ? 300 : 1000) ? rng_.below(4) : -1;
-    }
-    const Cell from = cellOf(p.x, p.y);
-    auto ghostAt = [&s](Cell c, auto which) {
-        for (int g = 1; g <= 4; ++g) {
-            Cell at = cellOf(s.ghosts[g].x, s.ghosts[g].y);
-            if (which(s.ghosts[g].state) && at.col == c.col && at.row == c.row) return true;
-        }
+// True while the game is still being brought to its speed.
+bool KeyGenerator::driveSpeed(const GameState& s, std::vector<ScriptKey>& keys) {
+    if (speedReached_) return false;
+    int gap = speedTarget_ - s.gameSpeed;
+    if (gap == 0) {
+        speedReached_ = true;
         return false;
-    };
-    if (hunting) {
-        return firstStepTowards(
-            s, from, [&](Cell c) { return ghostAt(c, dangerous); }, [](Cell) { return false; });
     }
-    // How many cells each cell lies from the nearest hunting ghost.
-    std::array<std::array<int, 29>, kGridColumns> danger{};
-    for (auto& col : danger) col.fill(1000);
-    std::deque<Cell> queue;
-    for (int g = 1; g <= 4; ++g) {
-        Cell at = cellOf(s.ghosts[g].x, s.ghosts[g].y);
-        if (dangerous(s.ghosts[g].state) && walkable(s, at.col, at.row)) {
-            danger[at.col][at.row] = 0;
-            queue.push_back(at);
-        }
-    }
-    while (!queue.empty()) {
-        Cell c = queue.front();
-        queue.pop_front();
-        for (int d = 0; d < 4; ++d) {
-            Cell n{c.col + kStepX[d], c.row + kStepY[d]};
-            if (!walkable(s, n.col, n.row) || danger[n.col][n.row] <= danger[c.col][c.row] + 1) continue;
-            danger[n.col][n.row] = danger[c.col][c.row] + 1;
-            queue.push_back(n);
-        }
-    }
-    int direction = firstStepTowards(
-        s, from, [&](Cell c) { return s.grid.isDot(c.col, c.row) || ghostAt(c, edible); },
-        [&](Cell c) { return danger[c.col][c.row] <= 2; });
-    if (direction >= 0) return direction;
-    // No safe way to food: the open neighbour farthest from the ghosts.
-    int best = -1;
-    for (int d = 0; d < 4; ++d) {
-        Cell n{from.col + kStepX[d], from.row + kStepY[d]};
-        if (walkable(s, n.col, n.row) &&
-            (best < 0 || danger[n.col][n.row] > danger[from.col + kStepX[best]][from.row + kStepY[best]])) {
-            best = d;
-        }
-    }
-    direction = best;
-    return direction >= 0 ? direction : rng_.below(4);
+    keys.assign(std::min(std::abs(gap), kSpeedKeysPerTick), ScriptKey{static_cast<uint8_t>(gap > 0 ? '-' : '+'), 0});
+    return true;
 }
 
-void KeyGenerator::onDelay(SoakPlatform& platform, bool tickStart) {
-    if (!tickStart) return;
-    if (platform.gamesStarted() != gamesSeen_) newGame(platform);
-    if (platform.gameTicks() > budget_ + options_.hangTicks) {
-        throw SoakFailure("game " + std::to_string(gamesSeen_) + " has not ended after " +
-                          std::to_string(platform.gameTicks()) + " ticks");
+std::array<PlayerAim, 3> KeyGenerator::aims(SoakPlatform& platform, const GameState& s) {
+    std::array<PlayerAim, 3> a{};
+    a[1].salt = a[2].salt = salt_;
+    const bool onHeldLevel = hold_ != Hold::none && hold_ != Hold::done && s.level == options_.holdLevel;
+    if (s.level != levelSeen_) {
+        levelSeen_ = s.level;
+        levelSince_ = platform.gameTicks();
+        // The two pills of one side are kept; the first of them makes the fright across the first wrap.
+        if (onHeldLevel) {
+            const size_t side = static_cast<size_t>(rng_.below(2));
+            keptPills_ = {kPillCells[side], kPillCells[side + 2]};
+            if (rng_.chance(500)) std::swap(keptPills_[0], keptPills_[1]);
+        }
     }
-    std::vector<ScriptKey> keys;
-    if (quitInPlay_ && gamesSeen_ >= options_.games && platform.gameTicks() > budget_ / 2) {
+    const bool stuck = !onHeldLevel && platform.gameTicks() - levelSince_ > options_.stuckTicks;
+    if (huntingSince_ < 0 && (s.level > lastLevel_ || stuck)) huntingSince_ = platform.gameTicks();
+    if (huntingSince_ >= 0) {
+        a[1].aim = a[2].aim = Aim::hunt;
+        return a;
+    }
+    if (!onHeldLevel) return a;
+    for (int p = 1; p <= 2; ++p) {
+        a[p].kept = keptPills_;
+        a[p].keptCount = 2;
+        a[p].pill = keptPills_[0];
+    }
+    if (hold_ == Hold::waiting && dotsPerLevel - s.dotsEaten <= kKeptDots) hold_ = Hold::holding;
+    if (hold_ != Hold::holding) return a;
+    const int wraps = platform.wrapsInGame();
+    if (wraps >= options_.holdWraps && s.tickCounter > kCounterWrapAbove + 1 - kCounterWrapBy + kHoldAfterWrapTicks) {
+        hold_ = Hold::done;
+        levelSince_ = platform.gameTicks();
+        for (int p = 1; p <= 2; ++p) a[p].keptCount = 0;
+        return a;
+    }
+    a[1].aim = a[2].aim = Aim::hold;
+    if (!pillTaken_ && !s.grid.isDot(keptPills_[0].col, keptPills_[0].row)) pillTaken_ = true;
+    const int32_t fright = s.frightSteadyTicks + s.frightFlashTicks;
+    const int taker = s.players[1].lives > 0 ? 1 : 2;
+    // Only with the other pill still there: the last dot would end the level.
+    const bool bothLeft = dotsPerLevel - s.dotsEaten == kKeptDots;
+    if (wraps == 0 && !pillTaken_ && bothLeft && s.tickCounter >= kCounterWrapAbove - fright + kPillLeadTicks) {
+        a[taker].aim = Aim::pill;
+    }
+    if (wraps == 1 && !lifeGiven_ && s.tickCounter >= kCounterWrapAbove - kLifeGiftLeadTicks &&
+        s.players[2].lives > 1 && s.players[1].lives > 0) {
+        if (livesBeforeGift_ == 0) livesBeforeGift_ = s.players[2].lives;
+        if (s.players[2].lives < livesBeforeGift_) {
+            lifeGiven_ = true;
+        } else {
+            a[2].aim = Aim::hunt;
+        }
+    }
+    return a;
+}
+
+void KeyGenerator::steerPlanned(SoakPlatform& platform, const GameState& s, const std::vector<ScriptKey>& noise,
+                                std::vector<ScriptKey>& keys) {
+    const std::array<PlayerAim, 3> a = aims(platform, s);
+    std::array<uint8_t, 3> wanted{};
+    const bool anyKept =
+        (s.players[1].lives > 0 && a[1].aim != Aim::hunt) || (s.players[2].lives > 0 && a[2].aim != Aim::hunt);
+    if (!anyKept) {
+        planner_.forget();
+        for (int p = 1; p <= 2; ++p) {
+            Choice c = chooseWay(s, p, a[p]);
+            wanted[p] = c.direction == kNoDirection ? s.players[p].steerKey : kSteerKeys[p][c.direction];
+        }
+    } else {
+        if (planner_.wantsPlan(a)) planner_.plan(s, a);
+        const PlannedTick* t = planner_.next();
+        if (t == nullptr) {
+            planner_.plan(s, a);
+            t = planner_.next();
+        }
+        if (!(t->expected == snapshotOf(s))) {
+            throw SoakFailure("the game went on otherwise than its copy from the same state and keys: " +
+                              describeDifference(t->expected, snapshotOf(s)));
+        }
+        wanted = t->steerKey;
+    }
+    for (int p = 1; p <= 2; ++p) {
+        bool touched = std::any_of(noise.begin(), noise.end(), [p](const ScriptKey& k) { return steersPlayer(k, p); });
+        if (wanted[p] != s.players[p].steerKey || touched) keys.push_back({wanted[p], 0});
+    }
+}
+
+void KeyGenerator::steerAtRandom(const GameState& s, std::vector<ScriptKey>& keys) {
+    for (int p = 1; p <= 2; ++p) {
+        const PlayerSlot& pl = s.players[p];
+        if (pl.lives <= 0) continue;
+        Cell at;
+        if ((decidesThisTick(pl, at) && rng_.chance(300)) || rng_.chance(5)) {
+            keys.push_back({kSteerKeys[p][static_cast<size_t>(rng_.below(4))], 0});
+        }
+    }
+}
+
+void KeyGenerator::onTick(SoakPlatform& platform, const GameState& s) {
+    if (platform.gamesStarted() != gamesSeen_) newGame(platform, s);
+    // An immunity won near the end of a long level counts against the next levels' counters
+    // too, from 0 again: while a player looking for the ghosts is immune, the game cannot end.
+    bool immune = false;
+    for (int p = 1; p <= 2; ++p)
+        immune = immune || (s.players[p].lives > 0 && s.players[p].immuneUntil >= s.tickCounter);
+    if (huntingSince_ >= 0 && !immune) ++huntedTicks_;
+    if (huntedTicks_ > options_.hangTicks) {
+        throw SoakFailure("game " + std::to_string(gamesSeen_) + " has not ended " +
+                          std::to_string(options_.hangTicks) + " ticks after its players went for the ghosts");
+    }
+    const bool endless = huntingSince_ >= 0 && immune &&
+                         std::max(s.players[1].immuneUntil, s.players[2].immuneUntil) - s.tickCounter > kLongImmunity;
+    if ((quitInPlay_ && gamesSeen_ >= options_.games && huntingSince_ >= 0) || endless) {
         platform.type({{'q', 0}});
         return;
     }
-    // Play at speed 0: each game starts at the calibrated speed, which "+" brings down.
-    if (platform.gameTicks() < 20 && platform.game()->state.gameSpeed > 0) {
-        keys.assign(std::min<int>(platform.game()->state.gameSpeed, KeyBuffer::kCapacity), ScriptKey{'+', 0});
-        platform.type(keys);
-        return;
+    std::vector<ScriptKey> keys;
+    std::vector<ScriptKey> mixed;
+    if (!driveSpeed(s, keys)) noise(mixed);
+    for (const ScriptKey& k : mixed)
+        limitKeys_ += (k.ch == '+' && s.gameSpeed == 0) || (k.ch == '-' && s.gameSpeed == kMaxSpeed);
+    keys.insert(keys.end(), mixed.begin(), mixed.end());
+    if (style_ == Style::planned) {
+        steerPlanned(platform, s, mixed, keys);
+    } else {
+        if (huntingSince_ < 0 && platform.gameTicks() > budget_) huntingSince_ = platform.gameTicks();
+        if (huntingSince_ >= 0) {
+            for (int p = 1; p <= 2; ++p) {
+                Choice c = chooseWay(s, p, PlayerAim{Aim::hunt});
+                if (c.direction != kNoDirection) keys.push_back({kSteerKeys[p][c.direction], 0});
+            }
+        } else {
+            steerAtRandom(s, keys);
+        }
     }
-    for (int player = 1; player <= 2; ++player) steer(platform, player, keys);
-    noise(keys);
     platform.type(keys);
 }
 

@@ -23,7 +23,8 @@ constexpr const char* kScoreFile = "Zorblem.His";
 class CheckedSource : public KeySource {
 public:
     explicit CheckedSource(KeySource& inner) : inner_(inner) {}
-    void onDelay(SoakPlatform& platform, bool tickStart) override { inner_.onDelay(platform, tickStart); }
+    void onTick(SoakPlatform& platform, const GameState& tickStart) override { inner_.onTick(platform, tickStart); }
+    void onDelay(SoakPlatform& platform) override { inner_.onDelay(platform); }
     void onKeyWait(SoakPlatform& platform, Phase phase) override {
         if (phase == Phase::prompt) {
             if (std::string e = checkScoreDirectory(); !e.empty()) throw SoakFailure(e);
@@ -39,7 +40,8 @@ private:
 class ReplaySource : public KeySource {
 public:
     explicit ReplaySource(Script script) : script_(std::move(script)) {}
-    void onDelay(SoakPlatform& platform, bool) override { deliverDue(platform); }
+    void onTick(SoakPlatform& platform, const GameState&) override { deliverDue(platform); }
+    void onDelay(SoakPlatform& platform) override { deliverDue(platform); }
     void onKeyWait(SoakPlatform& platform, Phase) override {
         if (!deliverDue(platform) && next_ < script_.events.size()) deliver(platform);
     }
@@ -134,6 +136,12 @@ RunResult run(KeySource& source, const std::string& label, const std::string& sc
     result.ticks = platform.ticks();
     result.games = platform.gamesStarted();
     result.highestLevel = platform.highestLevel();
+    result.wraps = platform.wraps();
+    result.frightWraps = platform.frightWraps();
+    result.immuneWraps = platform.immuneWraps();
+    result.levelTicks = platform.levelTicks();
+    result.fastestTicks = platform.fastestTicks();
+    result.slowestTicks = platform.slowestTicks();
     if (!keepScript.empty()) writeScript(platform, keepScript);
     if (!result.failure.empty()) {
         result.failure = label + ": " + result.failure + " (" + describeMoment(platform) + "); keys in " +
@@ -174,7 +182,9 @@ std::string checkScoreDirectory() {
 RunResult soakRun(uint64_t seed, const GeneratorOptions& options, const std::string& keepScript) {
     KeyGenerator generator(seed, options);
     std::string label = "soak seed " + std::to_string(seed);
-    return run(generator, label, "soak-" + std::to_string(seed) + ".script", keepScript);
+    RunResult result = run(generator, label, "soak-" + std::to_string(seed) + ".script", keepScript);
+    result.limitKeys = generator.limitKeys();
+    return result;
 }
 
 RunResult replayRun(const std::string& scriptPath) {

@@ -3,6 +3,7 @@
 // directory, driven by seeded keys or by a replayed script, with the rules checked at every
 // wait of play and the high-score file checked after every table screen.
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "soak/key_generator.h"
@@ -13,6 +14,13 @@ struct RunResult {
     int64_t ticks = 0;
     int games = 0;
     int highestLevel = 0;
+    int wraps = 0;
+    int frightWraps = 0;                // wraps with a fright running across them
+    int immuneWraps = 0;                // players' immunities running across a wrap
+    std::map<int, int64_t> levelTicks;  // ticks played on each level
+    int64_t fastestTicks = 0;           // ticks at gameSpeed 0
+    int64_t slowestTicks = 0;           // ticks at gameSpeed 100
+    int limitKeys = 0;                  // "+" typed at speed 0 and "-" at 100
     int exitStatus = -1;
     // Empty when every rule held; otherwise the broken rule, the seed, the tick and the
     // script file that replays the run.
