@@ -85,8 +85,12 @@ protected:
     // given `dirMode`).
     int exitStatusAsUnprivileged(const std::function<void()>& call,
                                  std::filesystem::perms dirMode = std::filesystem::perms::all) {
-        if (geteuid() != 0) return exitStatusOf(call);
         std::filesystem::permissions(dir_, dirMode);
+        if (geteuid() != 0) {
+            int status = exitStatusOf(call);
+            std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+            return status;
+        }
         pid_t child = fork();
         if (child == 0) {
             if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(kCannotGiveUpRoot);
