@@ -11,6 +11,7 @@
 #include "platform/sdl/png_writer.h"
 #include "platform/sdl/program_time.h"
 #include "platform/sdl/screenshots.h"
+#include "platform/sdl/script_follower.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_presenter.h"
@@ -30,7 +31,15 @@ public:
         : options_(options),
           audio_(std::make_unique<SdlAudio>()),
           pacer_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
-          scripting_(std::move(scripting)) {
+          scripting_(std::move(scripting)),
+          scripts_(
+              scripting_, time_, *this,
+              [this](const std::vector<ScriptKey>& keys) {
+                  typed_.clear();
+                  for (ScriptKey k : keys) typed_.push_back({k.ch, k.code});
+                  type(SDL_GetTicks());
+              },
+              [this] { quitNow(); }) {
         text_.setBellHandler([this] {
             audio_->bell();
             if (scripting_.online) scripting_.online->bell(*this, time_.ms());
@@ -99,8 +108,7 @@ public:
         noteBusy();
         if (ms > 0) {
             time_.beginDelay(ms);
-            replayWaitEndNs_ = INT64_MAX;
-            runScripted(true);
+            scripts_.delayBegun();
         }
         pump();
         if (ms <= 0) return;
@@ -110,29 +118,20 @@ public:
 
     TimeOfDay timeOfDay() override {
         noteBusy();
-        std::optional<TimeOfDay> replayed = scripting_.replay ? scripting_.replay->takeReading() : std::nullopt;
-        TimeOfDay t = replayed ? *replayed : localTimeOfDay();
-        if (scripting_.recorder) {
-            ScriptEvent reading;
-            reading.ms = time_.ms();
-            reading.action = ScriptEvent::Action::clock;
-            reading.clock = t;
-            scripting_.recorder->write(reading);
-        }
-        return t;
+        return scripts_.reading(localTimeOfDay());
     }
 
 protected:
     void pumpEvents() override {
         time_.beginPoll();
-        runScripted(false);
+        scripts_.polled();
         pump();
         time_.endPoll();
         trace_.seen();
         pacer_.afterPoll();
     }
 
-    void waitForInput() override { pacer_.waitForKey(followReplayInKeyWait()); }
+    void waitForInput() override { pacer_.waitForKey(scripts_.followReplayInKeyWait()); }
 
     void showFatalMessage(const std::string& message) override {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK", message.c_str(),
@@ -208,7 +207,7 @@ private:
     [[noreturn]] void quitNow() {
         // As the game's own quit: back to text mode, then the end with status 0.
         quitRequested_ = false;
-        if (scripting_.recorder) scripting_.recorder->write(time_.stamped(ScriptEvent::Action::quit));
+        scripts_.recordQuit();
         audio_->noSound();
         setDisplayMode(kTextMode);
         exitProcess(0);
@@ -268,76 +267,18 @@ private:
     // Into the keyboard buffer; what does not fit is lost, as on the PC.
     void type(uint32_t eventMs) {
         if (paused()) return;
-        if (scripting_.recorder && !typed_.empty()) {
-            ScriptEvent keys = time_.stamped(ScriptEvent::Action::keys);
-            for (TypedKey k : typed_) keys.keys.push_back({k.ch, k.code});
-            scripting_.recorder->write(keys);
-        }
+        scripts_.recordKeys(typed_);
         for (TypedKey k : typed_) {
             bool kept = k.ch != 0 ? keys_.pushChar(k.ch) : keys_.pushExtended(k.code);
             if (kept) trace_.taken(k.ch, k.code, eventMs);
         }
     }
 
-    // While the game waits for a key its clock stands still, so a replay's next event that lies
-    // ahead would never come: the headless run jumps its clock there, and the window waits out
-    // the same time, then does the same. Returns when the wait ends (INT64_MAX: no such wait).
-    int64_t followReplayInKeyWait() {
-        const ScriptEvent* next = scripting_.replay ? scripting_.replay->peek() : nullptr;
-        if (!next || next->ms <= time_.ms()) {
-            replayWaitEndNs_ = INT64_MAX;
-            return INT64_MAX;
-        }
-        const int64_t now = KeyTrace::monotonicNanos();
-        if (replayWaitEndNs_ == INT64_MAX) replayWaitEndNs_ = now + (next->ms - time_.ms()) * 1000000;
-        if (now < replayWaitEndNs_) return replayWaitEndNs_;
-        replayWaitEndNs_ = INT64_MAX;
-        time_.jumpTo(next->ms);
-        runScripted(false);
-        return INT64_MAX;
-    }
-
     // During a replay a key the game would get ends it, as the game's own quit.
     bool endsReplay(bool keyForGame) {
-        if (!scripting_.replay || !keyForGame) return false;
+        if (!scripts_.replaying() || !keyForGame) return false;
         quitRequested_ = true;
         return true;
-    }
-
-    // The scripted events due now: those in a delay that has just begun, or those due at this poll.
-    void runScripted(bool inDelay) {
-        for (std::optional<ScriptFeed>* feed : {&scripting_.replay, &scripting_.dumps}) {
-            while (*feed) {
-                const ScriptEvent* event =
-                    inDelay ? (*feed)->takeInDelay(time_.ms()) : (*feed)->takeDue(time_.ms(), time_.polls());
-                if (!event) break;
-                carryOut(*event, **feed);
-            }
-        }
-    }
-
-    void carryOut(const ScriptEvent& event, const ScriptFeed& feed) {
-        switch (event.action) {
-            case ScriptEvent::Action::keys:
-                typed_.clear();
-                for (ScriptKey k : event.keys) typed_.push_back({k.ch, k.code});
-                type(SDL_GetTicks());
-                break;
-            case ScriptEvent::Action::quit: quitNow();
-            case ScriptEvent::Action::clock: break;  // handed out by timeOfDay
-            case ScriptEvent::Action::shot:
-            case ScriptEvent::Action::text:
-            case ScriptEvent::Action::state: {
-                std::string problem;
-                if (!writeDump(*this, scripting_.dumpHooks, event, problem)) {
-                    std::fprintf(stderr, "zorblemunk: %s:%d: %s\n", feed.name().c_str(), event.line, problem.c_str());
-                    std::fflush(stderr);
-                    exitProcess(kBadScriptStatus);
-                }
-                if (scripting_.recorder) scripting_.recorder->write(event);
-                break;
-            }
-        }
     }
 
     void saveScreenshot(ShotKind kind) {
@@ -369,7 +310,7 @@ private:
     bool holding_ = false;  // inside holdWhilePaused
     SdlScripting scripting_;
     ProgramTime time_;
-    int64_t replayWaitEndNs_ = INT64_MAX;  // a key wait's end, when a replay's next event lies ahead
+    ScriptFollower scripts_;
 };
 
 }  // namespace
