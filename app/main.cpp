@@ -347,6 +347,7 @@ int runGuest(Options options) {
         return zm::net::kConnectionFailedStatus;
     }
     if (!options.headless) {
+        options.window.pauses = false;  // the game is the host's, and goes on
         zm::SdlScripting scripting;
         scripting.online = session.get();
         platform = zm::makeSdlPlatform(options.window, std::move(scripting), error);

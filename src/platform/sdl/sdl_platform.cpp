@@ -165,7 +165,7 @@ private:
     // inside whatever platform call it made, so its own clock, its state and a recording of it
     // see nothing of the pause. The speaker stops where it is, keys typed meanwhile are not the
     // game's, and the title says so; the window still answers (full screen, screenshots, quit).
-    bool paused() const { return pausedByKey_ || pausedByFocus_; }
+    bool paused() const { return options_.pauses && (pausedByKey_ || pausedByFocus_); }
     void holdWhilePaused() {
         holding_ = true;
         audio_->pause(true);

@@ -26,6 +26,7 @@ struct SdlOptions {
     KeyBindings keys;                // the players' steering keys in play
     std::string padMappings;         // a file of game controller mappings to add, or empty
     bool pauseWhenUnfocused = true;  // the game pauses while the window has not got the keyboard
+    bool pauses = true;              // Pause can hold the game: not a guest's, whose game is the host's
 };
 
 // A window run that plays a recording back, takes dumps at their times, or is recorded.
