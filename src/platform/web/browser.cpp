@@ -37,6 +37,7 @@ EM_JS(char*, zm_take_key, (), {
 
 EM_JS(void, zm_set_tone, (uint32_t divisor), { Module.zm.setTone(divisor); });
 EM_JS(void, zm_ring_bell, (), { Module.zm.ringBell(); });
+EM_JS(void, zm_set_audio_resting, (int resting), { Module.zm.setAudioResting(resting !== 0); });
 
 EM_JS(uint8_t*, zm_storage_get, (const char* key, int* size), {
     const bytes = Module.zm.storageGet(UTF8ToString(key));
@@ -155,6 +156,7 @@ bool takeKey(DomKey& out) {
 
 void setTone(uint32_t divisor) { zm_set_tone(divisor); }
 void ringBell() { zm_ring_bell(); }
+void setAudioResting(bool resting) { zm_set_audio_resting(resting ? 1 : 0); }
 
 bool storageGet(const std::string& key, std::string& bytes) {
     int size = 0;

@@ -38,6 +38,8 @@ bool takeKey(DomKey& out);
 // The speaker: the timer divisor now asked for (0 = off), and the bell.
 void setTone(uint32_t divisor);
 void ringBell();
+// The text screens make no sound but the bell: there the audio rests (a bell wakes it briefly).
+void setAudioResting(bool resting);
 
 // The page's storage: a key's bytes (false when it has none), replacing them in one step
 // (0 or an error number), and removing them.

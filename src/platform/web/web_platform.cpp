@@ -116,6 +116,8 @@ protected:
         lastWaitMs_ = browser::monotonicMs();
     }
 
+    void onDisplayModeChanged() override { browser::setAudioResting(!inGraphicsMode()); }
+
     void showFatalMessage(const std::string& message) override { browser::showMessage(message); }
 
 private:

@@ -129,7 +129,19 @@
         for (; bellsPending > 0; --bellsPending) node.port.postMessage({bell: true});
       })
       .catch((e) => console.warn("zorblemunk: playing without sound:", e));
-    if (ctx.state !== "running") ctx.resume();
+    if (resting) ctx.suspend();
+    else if (ctx.state !== "running") ctx.resume();
+  }
+
+  // Resting: the context is suspended, which stops the audio thread's work altogether.
+  let resting = true;
+  let wakeTimer = 0;
+  function setAudioResting(rest) {
+    resting = rest;
+    clearTimeout(wakeTimer);
+    if (!audio || !audio.context) return;
+    if (rest) audio.context.suspend();
+    else audio.context.resume();
   }
 
   function setTone(divisor) {
@@ -137,9 +149,15 @@
     if (audio && audio.node) audio.node.port.postMessage({divisor});
   }
 
+  // A bell on a text screen wakes the audio for as long as it sounds.
   function ringBell() {
     if (audio && audio.node) audio.node.port.postMessage({bell: true});
     else if (audio) ++bellsPending;
+    if (audio && audio.context && resting) {
+      audio.context.resume();
+      clearTimeout(wakeTimer);
+      wakeTimer = setTimeout(() => resting && audio.context.suspend(), 250);
+    }
   }
 
   // The table: one stored value, its bytes as a binary string.
@@ -269,7 +287,7 @@
         if (!this.firstPictureMs && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) this.firstPictureMs = performance.now();
       },
       locks: {},  // the releases of the table's locks held, by file
-      waitUntil, takeKey: () => keys.shift(), setTone, ringBell, storageGet, storagePut, storageRemove,
+      waitUntil, takeKey: () => keys.shift(), setTone, ringBell, setAudioResting, storageGet, storagePut, storageRemove,
       writeDump, writeShot, showExitStatus, say,
     },
     print: (text) => console.log(text),
