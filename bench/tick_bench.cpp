@@ -19,7 +19,7 @@ using zm::bench::Snapshot;
 using zm::bench::Spread;
 using zm::bench::Steering;
 
-constexpr double kBudgetMedianMicros = 10.0;
+constexpr double kBudgetMedianMicros = 2.0;
 // Ticks played from the snapshot before going back to it: long enough for the ghosts to
 // turn and the players to eat, short enough that the level stays what it was.
 constexpr int kStretch = 256;
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     const Spread& s = lastSpread();
     if (s.median > 0) {
         std::printf(
-            "tick of play: median %.2f us, 99th percentile %.2f us, max %.1f us; budget median <= %.0f us: %s (%.2f of "
+            "tick of play: median %.2f us, 99th percentile %.2f us, max %.1f us; budget median <= %.1f us: %s (%.2f of "
             "budget)\n",
             s.median, s.p99, s.max, kBudgetMedianMicros, s.median <= kBudgetMedianMicros ? "PASS" : "FAIL",
             s.median / kBudgetMedianMicros);

@@ -1,5 +1,6 @@
 #include "gfx/picture.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -40,24 +41,39 @@ std::vector<PaintStep> compile(const Picture& picture, int shift, char ink) {
 }
 
 // The pictures are fixed art, so their paints are worked out once per alignment and ink.
+struct CompiledPaints {
+    std::vector<PaintStep> steps;
+    int rows = 0;   // the steps reach rows 0 .. rows - 1
+    int bytes = 0;  // and byte columns 0 .. bytes - 1
+};
+
+CompiledPaints compilePaints(const Picture& picture, int shift, char ink) {
+    CompiledPaints c{compile(picture, shift, ink)};
+    for (const PaintStep& s : c.steps) {
+        c.rows = std::max(c.rows, s.row + 1);
+        c.bytes = std::max(c.bytes, s.byte + 1);
+    }
+    return c;
+}
+
 struct CompiledPicture {
     Picture picture;
     int shift;
     char ink;
-    std::vector<PaintStep> steps;
+    CompiledPaints paints;
 };
 
-const std::vector<PaintStep>& stepsFor(const Picture& picture, int shift, char ink) {
+const CompiledPaints& paintsFor(const Picture& picture, int shift, char ink) {
     constexpr size_t kBuckets = 256;
     static std::array<std::vector<CompiledPicture>, kBuckets> compiled;
     size_t h = reinterpret_cast<uintptr_t>(picture.artData()) / 8 + picture.width() * 31 + picture.height() * 7 +
                static_cast<size_t>(shift) * 131 + static_cast<unsigned char>(ink);
     std::vector<CompiledPicture>& bucket = compiled[h % kBuckets];
     for (const CompiledPicture& c : bucket) {
-        if (c.shift == shift && c.ink == ink && c.picture.sameView(picture)) return c.steps;
+        if (c.shift == shift && c.ink == ink && c.picture.sameView(picture)) return c.paints;
     }
-    bucket.push_back({picture, shift, ink, compile(picture, shift, ink)});
-    return bucket.back().steps;
+    bucket.push_back({picture, shift, ink, compilePaints(picture, shift, ink)});
+    return bucket.back().paints;
 }
 
 }  // namespace
@@ -86,7 +102,17 @@ void paintPicture(Screen& screen, const Picture& picture, int x, int y, char ink
         return;
     }
     const int firstByte = x / 8;
-    for (const PaintStep& step : stepsFor(picture, x % 8, ink)) {
+    const CompiledPaints& paints = paintsFor(picture, x % 8, ink);
+    if (paints.steps.empty()) return;
+    if (y >= 0 && y + paints.rows <= kScreenHeight) {
+        // Wholly on the surface: no check per paint, and the picture's box marked once.
+        for (const PaintStep& step : paints.steps)
+            screen.paintUnchecked(y + step.row, firstByte + step.byte, step.mask);
+        ChangedRows& changed = screen.framebuffer().changed;
+        for (int r = 0; r < paints.rows; ++r) changed.mark(y + r, firstByte, firstByte + paints.bytes);
+        return;
+    }
+    for (const PaintStep& step : paints.steps) {
         const int row = y + step.row;
         if (row < 0) continue;
         screen.paintByte(static_cast<uint16_t>(kBytesPerRow * row + firstByte + step.byte), step.mask);

@@ -14,44 +14,18 @@ constexpr uint8_t kBlack = 0;
 // Figures near the bottom edge are erased and drawn down to y = 354: a player leaving the
 // tunnel downward stands at y = 345, and its next erase block reaches nine rows below that.
 constexpr uint32_t kDiscardedRowsEnd = kBytesPerRow * (kScreenHeight + 5);
-constexpr uint64_t kEachByte = 0x0101010101010101ull;
-
-// Bit 128 >> i of a mask selects pixel 8b + i, the byte at index i of the row in memory.
-constexpr std::array<uint64_t, 256> kMaskToPixels = [] {
-    std::array<uint64_t, 256> table{};
-    for (int mask = 0; mask < 256; ++mask) {
-        std::array<uint8_t, 8> bytes{};
-        for (int i = 0; i < 8; ++i) bytes[static_cast<size_t>(i)] = (mask & (0x80 >> i)) ? 0xFF : 0x00;
-        table[static_cast<size_t>(mask)] = std::bit_cast<uint64_t>(bytes);
-    }
-    return table;
-}();
 }  // namespace
 
-void Screen::paint(uint32_t byteOffset) {
-    if (byteOffset >= kVisibleBytes) {
-        if (byteOffset >= kDiscardedRowsEnd) ++stray_;
-        return;
+void Screen::inkPlanes(uint8_t* pixels) {
+    // With all four planes enabled (the only setting the game uses) a pixel takes the colour;
+    // with fewer, only the enabled planes' bits change.
+    for (int i = 0; i < 8; ++i) {
+        if (mask_ & (0x80 >> i)) pixels[i] = static_cast<uint8_t>((pixels[i] & ~planes_) | (colour_ & planes_));
     }
-    if (mask_ == 0) return;
-    uint32_t y = byteOffset / kBytesPerRow;
-    uint32_t x0 = (byteOffset % kBytesPerRow) * 8;
-    uint8_t* row = &fb_.pixels[y * kScreenWidth + x0];
-    if (planes_ == 15) {
-        // Eight pixels at once: the mask spread to one byte per pixel selects which take the colour.
-        uint64_t pixels;
-        std::memcpy(&pixels, row, 8);
-        const uint64_t select = kMaskToPixels[mask_];
-        pixels = (pixels & ~select) | (kEachByte * colour_ & select);
-        std::memcpy(row, &pixels, 8);
-    } else {
-        // With all four planes enabled (the only setting the game uses) a pixel takes the
-        // colour; with fewer, only the enabled planes' bits change.
-        for (int i = 0; i < 8; ++i) {
-            if (mask_ & (0x80 >> i)) row[i] = static_cast<uint8_t>((row[i] & ~planes_) | (colour_ & planes_));
-        }
-    }
-    ++fb_.generation;
+}
+
+void Screen::discard(uint32_t byteOffset) {
+    if (byteOffset >= kDiscardedRowsEnd) ++stray_;
 }
 
 void Screen::paintBytePair(uint16_t byteOffset, uint8_t leftMask, uint8_t rightMask) {
@@ -113,6 +87,16 @@ void Screen::eraseBlock(int16_t y, int firstByte, int bytes) {
     colour_ = kBlack;
     mask_ = 255;
     for (int row = y - 9; row <= y + 9; ++row) {
+        const auto offset = static_cast<uint16_t>(kBytesPerRow * row + firstByte);
+        // A row wholly on the surface is one fill; one that leaves it goes byte by byte, as a
+        // paint there is discarded (and counted when it is past the last rows).
+        if (planes_ == 15 && row >= 0 && row < kScreenHeight && firstByte >= 0 && firstByte + bytes <= kBytesPerRow &&
+            offset == kBytesPerRow * row + firstByte) {
+            std::memset(&fb_.pixels[static_cast<size_t>(offset) * 8], kBlack, static_cast<size_t>(bytes) * 8);
+            fb_.changed.mark(row, firstByte, firstByte + bytes);
+            ++fb_.generation;
+            continue;
+        }
         for (int b = 0; b < bytes; ++b) paint(static_cast<uint16_t>(kBytesPerRow * row + firstByte + b));
     }
 }

@@ -2,7 +2,10 @@
 // The 640 x 350 drawing surface of the game, written in byte columns of 8 pixels with a
 // current colour and a bit mask. Every picture and line of the game reaches the display
 // through paintByte; offsets beyond the last row are accepted and discarded.
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/framebuffer.h"
 
@@ -10,6 +13,20 @@ namespace zm {
 
 inline constexpr int kBytesPerRow = 80;
 inline constexpr uint32_t kVisibleBytes = kBytesPerRow * kScreenHeight;  // 28000
+
+namespace screen_detail {
+inline constexpr uint64_t kEachByte = 0x0101010101010101ull;
+// Bit 128 >> i of a mask selects pixel 8b + i, the byte at index i of the row in memory.
+inline constexpr std::array<uint64_t, 256> kMaskToPixels = [] {
+    std::array<uint64_t, 256> table{};
+    for (int mask = 0; mask < 256; ++mask) {
+        std::array<uint8_t, 8> bytes{};
+        for (int i = 0; i < 8; ++i) bytes[static_cast<size_t>(i)] = (mask & (0x80 >> i)) ? 0xFF : 0x00;
+        table[static_cast<size_t>(mask)] = std::bit_cast<uint64_t>(bytes);
+    }
+    return table;
+}();
+}  // namespace screen_detail
 
 class Screen {
 public:
@@ -49,8 +66,41 @@ public:
 
     Framebuffer& framebuffer() { return fb_; }
 
+    // A paint known to fall on the surface (row 0..349, byte column 0..79), which the caller
+    // marks as changed itself: the pictures check their bounds and mark their box once.
+    void paintUnchecked(int y, int byteColumn, uint8_t mask) {
+        mask_ = mask;
+        ink(&fb_.pixels[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(byteColumn) * 8]);
+    }
+
 private:
-    void paint(uint32_t byteOffset);
+    void paint(uint32_t byteOffset) {
+        if (byteOffset >= kVisibleBytes) {
+            discard(byteOffset);
+            return;
+        }
+        if (mask_ == 0) return;
+        const auto y = static_cast<int>(byteOffset / kBytesPerRow);
+        const auto b = static_cast<int>(byteOffset % kBytesPerRow);
+        ink(&fb_.pixels[byteOffset * 8]);
+        fb_.changed.mark(y, b, b + 1);
+    }
+    // The eight pixels of one byte column take the colour where the mask says so.
+    void ink(uint8_t* pixels) {
+        if (planes_ == 15) [[likely]] {
+            // Eight pixels at once: the mask spread to one byte per pixel selects which take the colour.
+            uint64_t now;
+            std::memcpy(&now, pixels, 8);
+            const uint64_t select = screen_detail::kMaskToPixels[mask_];
+            now = (now & ~select) | (screen_detail::kEachByte * colour_ & select);
+            std::memcpy(pixels, &now, 8);
+        } else {
+            inkPlanes(pixels);
+        }
+        ++fb_.generation;
+    }
+    void inkPlanes(uint8_t* pixels);
+    void discard(uint32_t byteOffset);
     void eraseBlock(int16_t y, int firstByte, int bytes);
 
     Framebuffer& fb_;
