@@ -35,7 +35,7 @@ bool steersPlayer(const ScriptKey& k, int player) {
 
 }  // namespace
 
-void KeyGenerator::newGame(SoakPlatform& platform, const GameState& s) {
+void KeyGenerator::newGame(SoakPlatform& platform) {
     gamesSeen_ = platform.gamesStarted();
     const bool holds = gamesSeen_ == 1 && options_.holdLevel > 0;
     style_ = !holds && rng_.chance(options_.wanderPerThousand) ? Style::wander : Style::planned;
@@ -60,7 +60,6 @@ void KeyGenerator::newGame(SoakPlatform& platform, const GameState& s) {
     speedReached_ = false;
     salt_ = static_cast<uint32_t>(rng_.next());
     planner_.forget();
-    (void)s;
 }
 
 ScriptKey KeyGenerator::junk() {
@@ -195,7 +194,7 @@ void KeyGenerator::steerAtRandom(const GameState& s, std::vector<ScriptKey>& key
 }
 
 void KeyGenerator::onTick(SoakPlatform& platform, const GameState& s) {
-    if (platform.gamesStarted() != gamesSeen_) newGame(platform, s);
+    if (platform.gamesStarted() != gamesSeen_) newGame(platform);
     // An immunity won near the end of a long level counts against the next levels' counters
     // too, from 0 again: while a player looking for the ghosts is immune, the game cannot end.
     bool immune = false;

@@ -82,7 +82,7 @@ private:
     // Where a held level stands.
     enum class Hold { none, waiting, holding, done };
 
-    void newGame(SoakPlatform& platform, const GameState& s);
+    void newGame(SoakPlatform& platform);
     std::array<PlayerAim, 3> aims(SoakPlatform& platform, const GameState& s);
     void steerPlanned(SoakPlatform& platform, const GameState& s, const std::vector<ScriptKey>& noise,
                       std::vector<ScriptKey>& keys);

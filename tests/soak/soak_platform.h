@@ -79,7 +79,6 @@ public:
     // Wraps with a fright running across them, and players' immunities running across them.
     int frightWraps() const { return frightWraps_; }
     int immuneWraps() const { return immuneWraps_; }
-    const GameWatch& watch() const { return watch_; }
     // Ticks begun at gameSpeed 0 and at 100.
     int64_t fastestTicks() const { return fastestTicks_; }
     int64_t slowestTicks() const { return slowestTicks_; }
