@@ -12,9 +12,10 @@
 #                                            to each levels process)
 #   scripts/soak.sh --replay FILE            replays the keys a failed run wrote down
 #
-# A failure names its seed, game, tick and the script of its keys (in $ZM_SOAK_OUT, default
-# $TMPDIR/zm-soak-failures). The build goes to $ZM_SOAK_BUILD (default build/soak); $ZM_SOAK_JOBS
-# sets the levels processes (default 3).
+# Exit status 1 when a rule broke, 2 when every rule held but the runs fell short of TICKS
+# ticks, level 20 or two wraps. A failure names its seed, game, tick and the script of its keys
+# (in $ZM_SOAK_OUT, default $TMPDIR/zm-soak-failures). The build goes to $ZM_SOAK_BUILD (default
+# build/soak); $ZM_SOAK_JOBS sets the levels processes (default 3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZM_SOAK_BUILD:-build/soak}
@@ -51,16 +52,22 @@ status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
 grep -h -E '^(wrap|levels) seed ' "$out"/*.log
-awk '/^(wrap|levels) seed / {
+summary=$(awk '/^(wrap|levels) seed / {
        runs++; ticks += $4; games += $6
        split($9, span, "-"); sub(",", "", span[2]); if (span[2] + 0 > top) top = span[2] + 0
        wraps += $10
      }
-     END { printf "soak: %d ticks in %d runs, %d games, levels 1 to %d, %d wraps\n", ticks, runs, games, top, wraps }' \
-  "$out"/*.log
+     END { printf "%d %d %d %d %d\n", ticks, runs, games, top, wraps }' "$out"/*.log)
+read -r played runs games top wraps <<<"$summary"
+echo "soak: $played ticks in $runs runs, $games games, levels 1 to $top, $wraps wraps"
 grep -h -E '^(wrap|levels): ticks by level' "$out"/*.log || true
 if [ "$status" -ne 0 ]; then
   grep -h -B2 -A6 -E 'Failure|ERROR|runtime error' "$out"/*.log || cat "$out"/*.log
   echo "soak: FAILED" >&2
   exit 1
+fi
+# Every rule held; the bot must still have played what the soak is for.
+if [ "$played" -lt "$ticks" ] || [ "$top" -lt 20 ] || [ "$wraps" -lt 2 ]; then
+  echo "soak: rules kept, but short of $ticks ticks, level 20 and two wraps" >&2
+  exit 2
 fi
