@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "platform/frame_renderer.h"
 #include "platform/local_time.h"
@@ -170,12 +172,16 @@ private:
         holding_ = true;
         audio_->pause(true);
         SDL_Window* window = presenter_ ? presenter_->window() : nullptr;
-        const std::string title = window ? SDL_GetWindowTitle(window) : "";
-        if (window) SDL_SetWindowTitle(window, (title + kPausedTitle).c_str());
+        if (window) SDL_SetWindowTitle(window, (std::string(SDL_GetWindowTitle(window)) + kPausedTitle).c_str());
         const int64_t start = KeyTrace::monotonicNanos();
         while (paused() && !quitRequested_) pacer_.waitForKey();
         pacer_.stoodStill(KeyTrace::monotonicNanos() - start);
-        if (window) SDL_SetWindowTitle(window, title.c_str());
+        // The title as it is now, without the mark: online play may have named a guest meanwhile.
+        if (window) {
+            std::string now = SDL_GetWindowTitle(window);
+            if (now.ends_with(kPausedTitle)) now.resize(now.size() - std::string_view(kPausedTitle).size());
+            SDL_SetWindowTitle(window, now.c_str());
+        }
         audio_->pause(false);
         holding_ = false;
     }
@@ -194,7 +200,7 @@ private:
         }
         link->showing(*this, time_.shownSinceMs());
         if (std::optional<std::string> title = link->takeTitle(); title && presenter_) {
-            SDL_SetWindowTitle(presenter_->window(), title->c_str());
+            SDL_SetWindowTitle(presenter_->window(), (*title + (holding_ ? kPausedTitle : "")).c_str());
         }
     }
 
