@@ -165,6 +165,29 @@ class BrowserTest(unittest.TestCase):
         self.assertGreater(coloured, 1000, "no colour game on the canvas")
         self.assertEqual(self.browser.errors, [])
 
+    def moving(self):
+        before = self.frame()
+        time.sleep(0.5)
+        return self.frame() != before
+
+    def test_the_pause_key_holds_the_game_in_the_page(self):
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)
+        self.browser.press("c", "KeyC", "c")
+        time.sleep(0.3)
+        self.browser.press(" ", "Space", " ")
+        deadline = time.monotonic() + 15
+        while not self.moving():  # past the start tune: the ghosts move
+            self.assertLess(time.monotonic(), deadline, "nothing moves on the canvas")
+        self.browser.press("Pause", "Pause")
+        self.browser.wait_for("document.title.endsWith('(paused)')", timeout=5)
+        time.sleep(0.2)
+        self.assertFalse(self.moving() or self.moving())
+        self.browser.press("Pause", "Pause")
+        self.browser.wait_for("!document.title.endsWith('(paused)')", timeout=5)
+        self.assertTrue(self.moving() or self.moving())
+        self.assertEqual(self.browser.errors, [])
+
     def page_run(self, query, timeout=120):
         """Loads the page in script mode: its exit status and dumps, as [name, content] pairs."""
         self.browser.open(f"{self.site.url}?{query}")

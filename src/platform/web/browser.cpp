@@ -35,6 +35,9 @@ EM_JS(char*, zm_take_key, (), {
     return p;
 });
 
+EM_JS(int, zm_paused, (), { return Module.zm.paused() ? 1 : 0; });
+EM_JS(void, zm_show_paused, (int paused), { Module.zm.showPaused(paused !== 0); });
+
 EM_JS(void, zm_set_tone, (uint32_t divisor), { Module.zm.setTone(divisor); });
 EM_JS(void, zm_ring_bell, (), { Module.zm.ringBell(); });
 EM_JS(void, zm_set_audio_resting, (int resting), { Module.zm.setAudioResting(resting !== 0); });
@@ -153,6 +156,9 @@ bool takeKey(DomKey& out) {
     out.key = tab == std::string::npos ? std::string() : text.substr(tab + 1);
     return true;
 }
+
+bool paused() { return zm_paused() != 0; }
+void showPaused(bool paused) { zm_show_paused(paused ? 1 : 0); }
 
 void setTone(uint32_t divisor) { zm_set_tone(divisor); }
 void ringBell() { zm_ring_bell(); }

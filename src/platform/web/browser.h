@@ -32,6 +32,11 @@ struct DomKey {
     bool shift = false;
     bool ctrl = false;
 };
+// Whether the player paused (the Pause key) or the page is hidden or without the keyboard,
+// and showing it (the page's title; the speaker rests).
+bool paused();
+void showPaused(bool paused);
+
 // Takes the oldest key press not yet taken; false when there is none.
 bool takeKey(DomKey& out);
 

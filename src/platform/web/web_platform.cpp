@@ -61,12 +61,14 @@ public:
         }
         takeKeys();
         if (ms <= 0) return;
-        const double deadline = browser::monotonicMs() + ms - carryMs_;
+        double deadline = browser::monotonicMs() + ms - carryMs_;
         double now = browser::monotonicMs();
         while (now < deadline) {
             presentIfDue(now);
             browser::waitUntil(std::min(deadline, nextDisplayChange(now)), false);
+            const double heldBefore = heldMs_;
             takeKeys();
+            deadline += heldMs_ - heldBefore;  // a pause is no part of the delay
             now = browser::monotonicMs();
         }
         lastWaitMs_ = now;
@@ -230,6 +232,7 @@ private:
     // Into the keyboard buffer; what does not fit is lost, as on the PC. While a recording
     // plays, a key for the game ends it, as the game's own quit.
     void takeKeys() {
+        if (browser::paused()) holdWhilePaused();
         browser::DomKey press;
         while (browser::takeKey(press)) {
             const DomKeyReading reading = typingName()       ? DomKeyReading::names
@@ -240,6 +243,18 @@ private:
             if (scripting_.replay) quitNow();
             type({{typed->ch, typed->code}});
         }
+    }
+
+    // The Pause key, or the page hidden or without the keyboard: the game is held inside the
+    // platform call it made, so its own clock and state see nothing of the pause; the speaker
+    // rests, the page's title says so, and keys typed meanwhile are not the game's.
+    void holdWhilePaused() {
+        browser::showPaused(true);
+        const double start = browser::monotonicMs();
+        while (browser::paused()) browser::waitUntil(browser::monotonicMs() + kIdleKeyWaitMs, true);
+        heldMs_ += browser::monotonicMs() - start;
+        browser::showPaused(false);
+        browser::setAudioResting(!inGraphicsMode());
     }
 
     void type(const std::vector<ScriptKey>& typed) {
@@ -327,6 +342,7 @@ private:
     double busyMs_ = 0;
     bool busySinceWait_ = false;
     double carryMs_ = 0;
+    double heldMs_ = 0;  // time held by pauses, all told
     double waitingSinceMs_ = -1;
     int64_t virtualMs_ = 0;  // the program's own time: the sum of the delays it asked for
     int64_t polls_ = 0;      // keyboard polls since that time last moved

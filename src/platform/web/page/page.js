@@ -46,7 +46,29 @@
   const keys = [];
   let wakeOnKey = null;
 
+  // Paused by the Pause key, or by the page hidden or without the keyboard.
+  let pausedByKey = false, pausedByFocus = false;
+  const title = document.title;
+  function setPausedByFocus(paused) {
+    pausedByFocus = paused;
+    if (!paused && wakeOnKey) wakeOnKey();
+  }
+  document.addEventListener("visibilitychange", () => setPausedByFocus(document.hidden));
+  window.addEventListener("blur", () => setPausedByFocus(true));
+  window.addEventListener("focus", () => setPausedByFocus(document.hidden));
+
+  function showPaused(paused) {
+    document.title = paused ? title + " (paused)" : title;
+    if (paused && audio && audio.context) audio.context.suspend();
+  }
+
   function onKeyDown(event) {
+    if (event.code === "Pause") {
+      event.preventDefault();
+      pausedByKey = !pausedByKey;
+      if (wakeOnKey) wakeOnKey();
+      return;
+    }
     if (event.metaKey || event.altKey) {
       if (event.altKey && event.key === "Enter") toggleFullscreen(event);
       return;
@@ -55,6 +77,7 @@
     if (event.key === "F12" || (event.ctrlKey && !/^Key[A-Z]$/.test(event.code))) return;  // the browser's
     if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement) event.target.blur();
     event.preventDefault();
+    if (pausedByKey || pausedByFocus) return;  // not the game's
     startAudio();
     keys.push({code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey});
     if (wakeOnKey) wakeOnKey();
@@ -287,6 +310,7 @@
         if (!this.firstPictureMs && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) this.firstPictureMs = performance.now();
       },
       locks: {},  // the releases of the table's locks held, by file
+      paused: () => pausedByKey || pausedByFocus, showPaused,
       waitUntil, takeKey: () => keys.shift(), setTone, ringBell, setAudioResting, storageGet, storagePut, storageRemove,
       writeDump, writeShot, showExitStatus, say,
     },
