@@ -445,10 +445,10 @@ int main(int argc, char** argv) {
         return zm::KeyBindings::parse(text, error) ? std::string{} : error;
     };
     auto* keys1 = app.add_option("--player1-keys", options.playerKeys[0], "Player 1's up, left, right and down keys")
-                      ->check(CLI::Validator(keysCheck, "KEYS", ""))
+                      ->check(CLI::Validator(keysCheck, ""))
                       ->type_name("\"UP LEFT RIGHT DOWN\"");
     auto* keys2 = app.add_option("--player2-keys", options.playerKeys[1], "Player 2's up, left, right and down keys")
-                      ->check(CLI::Validator(keysCheck, "KEYS", ""))
+                      ->check(CLI::Validator(keysCheck, ""))
                       ->type_name("\"UP LEFT RIGHT DOWN\"");
     auto* pads = app.add_option("--pad-mappings", options.window.padMappings,
                                 "More game controllers, from a file of SDL mapping lines "

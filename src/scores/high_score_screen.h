@@ -1,4 +1,5 @@
 #pragma once
+// The top-ten table screen that follows every game.
 namespace zm {
 struct Game;
 

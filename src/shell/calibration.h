@@ -1,4 +1,5 @@
 #pragma once
+// The speed calibration at start-up: the speed of play follows how fast the machine drives the speaker.
 namespace zm {
 struct Game;
 

@@ -1,4 +1,5 @@
 #pragma once
+// The colours of colour play and of mono play.
 namespace zm {
 struct Game;
 

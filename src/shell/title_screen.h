@@ -1,4 +1,5 @@
 #pragma once
+// The title page with the keys, where the player chooses colour or mono play.
 namespace zm {
 struct Game;
 
