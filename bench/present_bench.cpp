@@ -1,11 +1,11 @@
-// What the window costs per frame shown: the conversion of the 640 x 350 display to RGB and the
-// presenter's work on it (find what changed, scale it into the window's surface, send it to the
-// display) at the default window size. In play the screen changes once per tick, so the share
+// What the window costs per frame shown: the conversion of what changed on the display to RGB
+// and the presenter's work on it (scale it into the window's surface, send it to the display) at the default window size. In play the screen changes once per tick, so the share
 // of a core the presenter takes is its cost per play frame times the ticks per second.
 //
 // Run it in the display the game will use (measure.sh runs it in a virtual X server); with no
 // display at all it falls back to SDL's off-screen driver, which times our own work only.
 #include <SDL.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +38,7 @@ void build(Frames& out) {
     zm::bench::playIntoTheLevel(*game, platform, steering);
     for (int i = 0; i < kPlayFrames; ++i) {
         steering.onTick(platform);
+        platform.framebuffer().changed.reset();
         zm::runTick(*game);
         out.play.push_back(platform.framebuffer());
     }
@@ -139,25 +140,29 @@ private:
     long step_ = 1;
 };
 
-// What the window does per frame in play: the display converted to RGB and one tick's change
-// presented. The presenter keeps the frame it is given and hands back an older buffer, as in
-// the platform; only the copy of the next screen into place is left out of the timing.
+// What the window does per frame in play: one tick's change converted to RGB and presented,
+// as the platform does; only the copy of the next screen into place (with the marks of the
+// tick between the two) is left out of the timing.
 void BM_PresentPlayFrame(benchmark::State& st) {
     zm::SdlPresenter* p = presenterOrSkip(st);
     if (!p) return;
     const auto& play = frames().play;
     BenchPlatform platform;
     platform.setDisplayMode(zm::kColourGraphicsMode);
-    zm::RgbImage frame;
+    zm::FrameUpdater frame;
     platform.framebuffer() = play[0];
-    zm::renderDisplay(platform, false, frame);
-    p->show(frame);
+    frame.update(platform, false);
+    p->show(frame.image(), frame.changes());
     PingPong walk(play.size());
+    size_t at = 0;
     for (auto _ : st) {
-        platform.framebuffer() = play[walk.next()];
+        const size_t next = walk.next();
+        platform.framebuffer().pixels = play[next].pixels;
+        platform.framebuffer().changed = play[std::max(at, next)].changed;
+        at = next;
         auto t0 = Clock::now();
-        zm::renderDisplay(platform, false, frame);
-        p->show(frame);
+        frame.update(platform, false);
+        p->show(frame.image(), frame.changes());
         st.SetIterationTime(secondsSince(t0));
         window().pump();
     }
@@ -175,7 +180,7 @@ void BM_PresentWholeFrame(benchmark::State& st) {
         auto t0 = Clock::now();
         p->invalidate();
         zm::renderDisplay(platform, false, frame);
-        p->show(frame);
+        p->show(frame, {});
         st.SetIterationTime(secondsSince(t0));
         window().pump();
     }
@@ -186,15 +191,15 @@ void BM_PresentCursorBlink(benchmark::State& st) {
     zm::SdlPresenter* p = presenterOrSkip(st);
     if (!p) return;
     BenchPlatform& platform = frames().text;
-    zm::RgbImage frame;
-    zm::renderDisplay(platform, true, frame);
-    p->show(frame);
+    zm::FrameUpdater frame;
+    frame.update(platform, true);
+    p->show(frame.image(), frame.changes());
     bool lit = true;
     for (auto _ : st) {
         lit = !lit;
         auto t0 = Clock::now();
-        zm::renderDisplay(platform, lit, frame);
-        p->show(frame);
+        frame.update(platform, lit);
+        p->show(frame.image(), frame.changes());
         st.SetIterationTime(secondsSince(t0));
         window().pump();
     }

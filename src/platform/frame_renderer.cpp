@@ -1,5 +1,6 @@
 #include "platform/frame_renderer.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/font_8x14.h"
@@ -148,7 +149,87 @@ void renderText(const TextScreen& text, bool cursorShown, RgbImage& out) {
     }
 }
 
+// One cell of text drawn whole (black around the glyph), with the cursor's lines when lit.
+void renderCell(const TextScreen& text, int col, int row, bool cursor, RgbImage& out) {
+    const Rgb& fg = kStandardPalette[kTextColour];
+    constexpr Rgb kBlackPixel{0, 0, 0};
+    const size_t rowBytes = static_cast<size_t>(out.width) * 3;
+    const uint8_t* glyph = glyphFor(text.cell(col, row));
+    uint8_t* cell = out.rgb.data() + static_cast<size_t>((row - 1) * kCellHeight) * rowBytes +
+                    static_cast<size_t>((col - 1) * kCellWidth) * 3;
+    for (int line = 0; line < kCellHeight; ++line, cell += rowBytes) {
+        const bool underline = cursor && line >= kCursorFirstLine && line <= kCursorLastLine;
+        const uint8_t bits = underline ? 0xFF : glyph[line];
+        for (int dx = 0; dx < kCellWidth; ++dx) putPixel(cell + dx * 3, (bits & (0x80 >> dx)) ? fg : kBlackPixel);
+    }
+}
+
 }  // namespace
+
+bool FrameUpdater::update(Platform& platform, bool cursorShown) {
+    changes_.clear();
+    const bool whole = platform.displayMode() != mode_;
+    mode_ = platform.displayMode();
+    image_.width = kScreenWidth;
+    image_.height = kScreenHeight;
+    image_.rgb.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight * 3);
+    if (platform.inGraphicsMode()) {
+        updateGraphics(platform, whole);
+    } else {
+        updateText(platform, cursorShown, whole);
+    }
+    return !changes_.empty();
+}
+
+// Rows changed next to each other become one box.
+void FrameUpdater::addRow(int x0, int y0, int x1, int y1) {
+    if (!changes_.empty() && changes_.back().y1 == y0) {
+        Box& b = changes_.back();
+        b.x0 = std::min(b.x0, x0);
+        b.x1 = std::max(b.x1, x1);
+        b.y1 = y1;
+        return;
+    }
+    changes_.push_back({x0, y0, x1, y1});
+}
+
+void FrameUpdater::updateGraphics(Platform& platform, bool whole) {
+    Framebuffer& fb = platform.framebuffer();
+    ChangedRows& changed = fb.changed;
+    if (whole) changed.markAll();
+    const uint8_t* in = fb.pixels.data();
+    for (int y = changed.top; y < changed.bottom; ++y) {
+        const int first = changed.first[static_cast<size_t>(y)] * 8, end = changed.end[static_cast<size_t>(y)] * 8;
+        if (first >= end) continue;
+        const size_t at = static_cast<size_t>(y) * kScreenWidth;
+        uint8_t* rgb = image_.rgb.data() + (at + static_cast<size_t>(first)) * 3;
+        for (int x = first; x < end; ++x, rgb += 3)
+            putPixel(rgb, kStandardPalette[in[at + static_cast<size_t>(x)] & 15]);
+        addRow(first, y, end, y + 1);
+    }
+    changed.reset();
+}
+
+void FrameUpdater::updateText(Platform& platform, bool cursorShown, bool whole) {
+    TextScreen& text = platform.text();
+    auto& changed = text.changed();
+    if (whole) changed.markAll();
+    // The cursor's cell changes when it blinks or moves: off where it was, on where it is.
+    const int column = cursorShown ? text.cursorColumn() : 0, row = cursorShown ? text.cursorRow() : 0;
+    if (column != cursorColumn_ || row != cursorRow_) {
+        if (cursorRow_ != 0) changed.mark(cursorRow_ - 1, cursorColumn_ - 1, cursorColumn_);
+        if (row != 0) changed.mark(row - 1, column - 1, column);
+        cursorColumn_ = column;
+        cursorRow_ = row;
+    }
+    for (int r = changed.top; r < changed.bottom; ++r) {
+        const int first = changed.first[static_cast<size_t>(r)], end = changed.end[static_cast<size_t>(r)];
+        if (first >= end) continue;
+        for (int c = first; c < end; ++c) renderCell(text, c + 1, r + 1, r + 1 == row && c + 1 == column, image_);
+        addRow(first * kCellWidth, r * kCellHeight, end * kCellWidth, (r + 1) * kCellHeight);
+    }
+    changed.reset();
+}
 
 void renderDisplay(const Platform& platform, bool cursorShown, RgbImage& out) {
     out.width = kScreenWidth;

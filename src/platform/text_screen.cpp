@@ -12,6 +12,7 @@ void TextScreen::clear() {
     column_ = 1;
     row_ = 1;
     ++generation_;
+    changed_.markAll();
 }
 
 void TextScreen::gotoXY(int column, int row) {
@@ -29,6 +30,7 @@ void TextScreen::newLine() {
     // The last row scrolls the screen up, as the PC text screen does.
     std::copy(cells_.begin() + kTextColumns, cells_.end(), cells_.begin());
     std::fill(cells_.end() - kTextColumns, cells_.end(), uint8_t{' '});
+    changed_.markAll();
 }
 
 void TextScreen::write(uint8_t ch) {
@@ -37,12 +39,15 @@ void TextScreen::write(uint8_t ch) {
         return;
     }
     cells_[index(column_, row_)] = ch;
+    changed_.mark(row_ - 1, column_ - 1, column_);
     if (++column_ > kTextColumns) newLine();
     ++generation_;
 }
 
 void TextScreen::setCell(int column, int row, uint8_t ch) {
-    cells_[index(std::clamp(column, 1, kTextColumns), std::clamp(row, 1, kTextRows))] = ch;
+    const int c = std::clamp(column, 1, kTextColumns), r = std::clamp(row, 1, kTextRows);
+    cells_[index(c, r)] = ch;
+    changed_.mark(r - 1, c - 1, c);
     ++generation_;
 }
 

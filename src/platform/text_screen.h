@@ -6,6 +6,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/changed_spans.h"
+
 namespace zm {
 
 inline constexpr int kTextColumns = 80;
@@ -45,6 +47,8 @@ public:
     void setBellHandler(std::function<void()> handler) { bell_ = std::move(handler); }
     // Raised by every change of a cell or of the cursor; the presenters redraw on change.
     uint64_t generation() const { return generation_; }
+    // The cells changed since the window took them (the cursor's place is not a cell's change).
+    ChangedSpans<kTextRows, kTextColumns>& changed() { return changed_; }
 
 private:
     static size_t index(int column, int row) { return static_cast<size_t>(row - 1) * kTextColumns + (column - 1); }
@@ -54,6 +58,7 @@ private:
     int column_ = 1;
     int row_ = 1;
     uint64_t generation_ = 0;
+    ChangedSpans<kTextRows, kTextColumns> changed_;
     std::function<void()> bell_;
 };
 

@@ -1,7 +1,10 @@
 #include "platform/frame_renderer.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
+#include "gfx/screen.h"
 #include "platform/font_8x14.h"
 #include "support/fake_platform.h"
 
@@ -128,6 +131,83 @@ TEST(FrameRenderer, GraphicsModeShowsNoCursor) {
     RgbImage image;
     renderDisplay(platform, true, image);
     for (uint8_t byte : image.rgb) ASSERT_EQ(byte, 0);
+}
+
+// Whether the box holds the pixel.
+bool inside(const Box& b, int x, int y) { return x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1; }
+
+// The window's frame, updated from the marks alone, is at every step the display as rendered
+// whole, and every pixel that changed lies in one of the boxes it names.
+TEST(FrameUpdater, KeepsTheWholeFrameFromTheMarksAndNamesEveryChangedPixel) {
+    testing::FakePlatform platform;
+    Screen screen(platform.framebuffer());
+    TextScreen& text = platform.text();
+    const std::vector<std::function<void()>> steps = {
+        [&] { text.write("READY"); },
+        [&] { text.gotoXY(40, 12); },
+        [&] { text.setCell(80, 25, 'Z'); },
+        [&] {
+            text.gotoXY(1, 25);
+            text.writeLine("the last row scrolls the page");
+        },
+        [&] { platform.setDisplayMode(kColourGraphicsMode); },
+        [&] {
+            screen.setColour(12);
+            screen.drawHLine(3, 630, 200);
+        },
+        [&] {
+            screen.setColour(9);
+            screen.drawThickBox(100, 20, 300, 340);
+        },
+        [&] { screen.eraseBlock24(108, 30); },
+        [&] { screen.eraseBlock32(630, 345); },  // down into the discarded rows
+        [&] {
+            screen.setColour(14);
+            screen.paintByte(27999, 0x81);
+        },
+        [&] {},
+        [&] { platform.setDisplayMode(kTextMode); },
+        [&] { text.write("AGAIN"); },
+    };
+    FrameUpdater frame;
+    RgbImage before, whole;
+    bool lit = true;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        steps[i]();
+        lit = !lit;
+        before = frame.image();
+        frame.update(platform, lit);
+        renderDisplay(platform, lit, whole);
+        ASSERT_EQ(frame.image().rgb, whole.rgb) << "step " << i;
+        if (before.rgb.size() != whole.rgb.size()) continue;
+        for (int y = 0; y < 350; ++y) {
+            for (int x = 0; x < 640; ++x) {
+                if (same(pixel(before, x, y), pixel(whole, x, y))) continue;
+                bool named = false;
+                for (const Box& b : frame.changes()) named = named || inside(b, x, y);
+                ASSERT_TRUE(named) << "step " << i << " pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
+// At the title page and the prompt the only change is the cursor's blink: one cell.
+TEST(FrameUpdater, ACursorBlinkRedrawsOneCell) {
+    testing::FakePlatform platform;
+    platform.text().write(std::string(80 * 20, 'x'));
+    platform.text().gotoXY(33, 7);
+    FrameUpdater frame;
+    frame.update(platform, true);
+    for (bool lit : {false, true, false}) {
+        ASSERT_TRUE(frame.update(platform, lit));
+        ASSERT_EQ(frame.changes().size(), 1u);
+        const Box& b = frame.changes()[0];
+        EXPECT_EQ(b.x0, 32 * 8);
+        EXPECT_EQ(b.x1, 33 * 8);
+        EXPECT_EQ(b.y0, 6 * 14);
+        EXPECT_EQ(b.y1, 7 * 14);
+    }
+    EXPECT_FALSE(frame.update(platform, false));
 }
 
 }  // namespace

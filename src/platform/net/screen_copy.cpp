@@ -101,6 +101,7 @@ void applyChanges(Platform& platform, const std::vector<Change>& changes) {
             case Change::Kind::pixels: {
                 Framebuffer& fb = platform.framebuffer();
                 std::copy(c.bytes.begin(), c.bytes.end(), fb.pixels.begin() + c.offset);
+                fb.markPixels(c.offset, c.bytes.size());
                 ++fb.generation;
                 break;
             }

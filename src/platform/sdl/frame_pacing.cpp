@@ -35,7 +35,7 @@ void sleepUntil(int64_t deadlineNs) {
 
 }  // namespace
 
-FramePacer::FramePacer(const Platform& platform, TimingTrace& timing, std::function<void(int ms)> waitForEvent)
+FramePacer::FramePacer(Platform& platform, TimingTrace& timing, std::function<void(int ms)> waitForEvent)
     : platform_(platform), timing_(timing), waitForEvent_(std::move(waitForEvent)) {}
 
 void FramePacer::start(SdlPresenter& presenter) {
@@ -138,8 +138,8 @@ int64_t FramePacer::expectedPresentCost() const { return wholeFrameNext() ? whol
 void FramePacer::present(int64_t now) {
     bool whole = wholeFrameNext();
     shown_ = current(now);
-    renderDisplay(platform_, shown_.cursorLit, frame_);
-    presenter_->show(frame_);
+    frame_.update(platform_, shown_.cursorLit);
+    presenter_->show(frame_.image(), frame_.changes());
     lastPresentNs_ = now;
     int64_t cost = KeyTrace::monotonicNanos() - now;
     (whole ? wholeFrameCostNs_ : presentCostNs_) = cost;

@@ -18,7 +18,7 @@ class TimingTrace;
 class FramePacer {
 public:
     // waitForEvent(ms) waits up to ms for a window event and handles it and any others queued.
-    FramePacer(const Platform& platform, TimingTrace& timing, std::function<void(int ms)> waitForEvent);
+    FramePacer(Platform& platform, TimingTrace& timing, std::function<void(int ms)> waitForEvent);
 
     // Shows the first frame; from now on frames go to the presenter.
     void start(SdlPresenter& presenter);
@@ -59,11 +59,11 @@ private:
     int64_t expectedPresentCost() const;
     void present(int64_t now);
 
-    const Platform& platform_;
+    Platform& platform_;
     TimingTrace& timing_;
     std::function<void(int)> waitForEvent_;
     SdlPresenter* presenter_ = nullptr;
-    RgbImage frame_;
+    FrameUpdater frame_;
     Shown shown_;
     Shown drawnAtLastWait_;
     int64_t epochNs_ = 0;

@@ -87,40 +87,10 @@ int64_t SdlPresenter::refreshPeriodMicros() const {
     return 1000000 / hz;
 }
 
-void SdlPresenter::collectChanges(const RgbImage& frame, std::vector<Box>& out) const {
-    out.clear();
-    const size_t rowBytes = static_cast<size_t>(kScreenWidth) * 3;
-    for (int y = 0; y < kScreenHeight; ++y) {
-        const uint8_t* now = frame.rgb.data() + static_cast<size_t>(y) * rowBytes;
-        const uint8_t* was = shown_.rgb.data() + static_cast<size_t>(y) * rowBytes;
-        if (std::memcmp(now, was, rowBytes) == 0) continue;
-        int x0 = 0, x1 = kScreenWidth;
-        while (std::memcmp(now + x0 * 3, was + x0 * 3, 3) == 0) ++x0;
-        while (std::memcmp(now + (x1 - 1) * 3, was + (x1 - 1) * 3, 3) == 0) --x1;
-        // Rows that change next to each other become one box.
-        if (!out.empty() && out.back().y1 == y) {
-            Box& b = out.back();
-            b.x0 = std::min(b.x0, x0);
-            b.x1 = std::max(b.x1, x1);
-            b.y1 = y + 1;
-        } else {
-            out.push_back({x0, y, x1, y + 1});
-        }
-    }
-}
-
-void SdlPresenter::show(RgbImage& frame) {
-    bool whole = wholeFrame_ || shown_.rgb.size() != frame.rgb.size();
-    if (!whole) {
-        collectChanges(frame, changes_);
-        if (changes_.empty()) return;
-    }
-    if (!picture_->show(frame, changes_, whole)) {
-        wholeFrame_ = true;  // try again in full next time
-        return;
-    }
-    std::swap(shown_, frame);
-    wholeFrame_ = false;
+void SdlPresenter::show(const RgbImage& frame, const std::vector<Box>& changes) {
+    if (!wholeFrame_ && changes.empty()) return;
+    // A frame that could not be shown is drawn whole next time.
+    wholeFrame_ = !picture_->show(frame, changes, wholeFrame_);
 }
 
 }  // namespace zm

@@ -25,9 +25,9 @@ public:
     bool open(const SdlOptions& options, std::string& error);
     SDL_Window* window() const { return window_; }
 
-    // Shows a 640 x 350 frame. The frame is kept as the one shown, and frame gets back
-    // an earlier image's buffer to render the next one into.
-    void show(RgbImage& frame);
+    // Shows a 640 x 350 frame that differs from the last one shown in the boxes changes
+    // (all of it after invalidate()).
+    void show(const RgbImage& frame, const std::vector<Box>& changes);
     // The window's contents were lost or its size changed: the next frame is drawn whole.
     void invalidate() { wholeFrame_ = true; }
     bool needsWholeFrame() const { return wholeFrame_; }
@@ -38,13 +38,9 @@ public:
     const char* pictureKind() const { return picture_ ? picture_->kind() : "none"; }
 
 private:
-    void collectChanges(const RgbImage& frame, std::vector<Box>& out) const;
-
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowPicture> picture_;
-    RgbImage shown_;
     bool wholeFrame_ = true;
-    std::vector<Box> changes_;
 };
 
 }  // namespace zm

@@ -16,12 +16,6 @@ struct PixelPacking {
     uint32_t fixedBits = 0;
 };
 
-// A box of pixels, half-open.
-struct Box {
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    bool empty() const { return x0 >= x1 || y0 >= y1; }
-};
-
 class SoftScaler {
 public:
     // The 640 x 350 picture is shown at width x height; crt adds scanlines and a soft glow.
