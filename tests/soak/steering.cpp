@@ -120,9 +120,11 @@ int wayFrom(const GameState& s, int player, const PlayerAim& aim, Cell at, const
             return !(c == at) && (danger.at(c) <= kKeepAwayCells || danger.at(c) - own.at(c) < kLeadCells);
         };
         if (aim.aim == Aim::pill) {
-            way = firstStepTowards(
-                s.grid, at, [&](Cell c) { return c == aim.pill; },
-                [&](Cell c) { return (s.grid.isDot(c.col, c.row) && !(c == aim.pill)) || near(c); });
+            // The safe way, or else straight there: the look ahead keeps the player alive.
+            auto pill = [&](Cell c) { return c == aim.pill; };
+            auto otherDot = [&](Cell c) { return s.grid.isDot(c.col, c.row) && !(c == aim.pill); };
+            way = firstStepTowards(s.grid, at, pill, [&](Cell c) { return otherDot(c) || near(c); });
+            if (way == kNoDirection) way = firstStepTowards(s.grid, at, pill, otherDot);
         } else {
             // Each player clears its own half first, so that the two draw their ghosts apart.
             auto food = [&](Cell c) { return s.grid.isDot(c.col, c.row) && !kept(c); };
