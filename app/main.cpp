@@ -1,7 +1,6 @@
 // The command line: a window by default, or a headless run driven by a script; online, a host
 // or a guest.
 #include <CLI/CLI.hpp>
-#include <SDL.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +13,9 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#ifndef ZM_HEADLESS_PROGRAM
+#include <SDL.h>
+#endif
 #include <vector>
 
 #include "game/game.h"
@@ -24,10 +26,12 @@
 #include "platform/net/guest_program.h"
 #include "platform/net/guest_session.h"
 #include "platform/net/host_session.h"
+#include "platform/png_file.h"
 #include "platform/private_copy_files.h"
-#include "platform/sdl/png_writer.h"
 #include "platform/sdl/sdl_platform.h"
+#ifndef ZM_HEADLESS_PROGRAM
 #include "platform/settings/settings_file.h"
+#endif
 #include "platform/user_places.h"
 #include "shell/guest_keys.h"
 #include "shell/main_flow.h"
@@ -111,6 +115,24 @@ int runHeadless(const Options& options) {
     return platform->finish(status);
 }
 
+#ifdef ZM_HEADLESS_PROGRAM
+// This program runs the headless runs; every other goes to the window's program (the same
+// command line, the same process), so a headless run loads none of the window's libraries.
+// It sits beside this one in the build, and where it is installed (ZM_WINDOW_PROGRAM, from here).
+[[nodiscard]] int runWindowProgram(char** argv) {
+    std::string self(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
+    self.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    const std::string folder = self.substr(0, self.rfind('/') + 1);
+    const std::string installed = folder + ZM_WINDOW_PROGRAM;
+    const std::string built = folder + "zorblemunk-window";
+    const std::string& window = ::access(installed.c_str(), X_OK) == 0 ? installed : built;
+    ::execv(window.c_str(), argv);
+    std::fprintf(stderr, "zorblemunk: cannot start the window's program %s: %s\n", window.c_str(),
+                 std::strerror(errno));
+    return kNoDisplayStatus;
+}
+#else
 // The scripts a window run follows and the recording it writes; throws ScriptError.
 zm::SdlScripting windowScripting(const Options& options, zm::Game*& game) {
     zm::SdlScripting scripting;
@@ -317,9 +339,13 @@ bool applySettings(CLI::App& app, const Options& options) {
     return true;
 }
 
+#endif
+
 // A guest: joins first, then shows the host's game in the window or follows it headless.
 int runGuest(Options options) {
+#ifndef ZM_HEADLESS_PROGRAM
     if (!options.headless && !prepareWindow(options)) return zm::kBadScriptStatus;
+#endif
     zm::net::GuestConfig config;
     config.host = *zm::net::parseHostAddress(options.join, zm::net::kDefaultPort);
     config.password = passwordOf(options);
@@ -346,6 +372,7 @@ int runGuest(Options options) {
         std::fprintf(stderr, "zorblemunk: cannot join %s: %s\n", options.join.c_str(), error.c_str());
         return zm::net::kConnectionFailedStatus;
     }
+#ifndef ZM_HEADLESS_PROGRAM
     if (!options.headless) {
         options.window.pauses = false;  // the game is the host's, and goes on
         zm::SdlScripting scripting;
@@ -356,17 +383,21 @@ int runGuest(Options options) {
             return kNoDisplayStatus;
         }
     }
+#endif
     try {
         zm::net::runGuest(*platform, *session, options.headless);
     } catch (const zm::ProgramExit& exit) {
         int status = exit.status;
         if (headless) {
             status = headless->finish(exit.status);
-        } else if (std::optional<zm::net::SessionEnd> end = session->ended()) {
+        }
+#ifndef ZM_HEADLESS_PROGRAM
+        else if (std::optional<zm::net::SessionEnd> end = session->ended()) {
             // In the window the player may not see stderr: why the game is over is said on the screen.
             SDL_ShowSimpleMessageBox(end->status == 0 ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK",
                                      ("The game is over: " + end->message + ".").c_str(), nullptr);
         }
+#endif
         platform.reset();  // before the session it talks to
         return status;
     }
@@ -484,13 +515,22 @@ int main(int argc, char** argv) {
         const int status = app.exit(e);
         return status == 0 ? 0 : zm::kBadScriptStatus;
     }
+#ifdef ZM_HEADLESS_PROGRAM
+    if (!options.headless) return runWindowProgram(argv);
+#endif
     options.hosting = host->count() > 0;
     hidePassword(argc, argv, options.password);
     if (!options.password.empty() && !options.hosting && options.join.empty()) {
         std::fprintf(stderr, "zorblemunk: --password goes with --host or --join\n");
         return zm::kBadScriptStatus;
     }
+#ifndef ZM_HEADLESS_PROGRAM
     if (!options.headless && !applySettings(app, options)) return zm::kBadScriptStatus;
+#endif
     if (!options.join.empty()) return runGuest(options);
+#ifdef ZM_HEADLESS_PROGRAM
+    return runHeadless(options);
+#else
     return options.headless ? runHeadless(options) : runWindow(options);
+#endif
 }

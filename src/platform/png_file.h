@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/frame_renderer.h"
+
 namespace zm {
 
 // Pixels per unit across and down; a viewer shows a pixel perUnitY / perUnitX as wide as high.
@@ -19,5 +21,7 @@ inline constexpr PixelAspect kMonitorPixelAspect = {48, 35};
 // (4 bytes). Returns false and fills error when the file cannot be written.
 bool writePngFile(const std::string& path, int width, int height, const uint8_t* pixels, bool alpha,
                   std::optional<PixelAspect> aspect, std::string& error);
+// An RGB image as it is, for the dumps of a scripted run.
+bool writePng(const RgbImage& image, const std::string& path, std::string& error);
 
 }  // namespace zm

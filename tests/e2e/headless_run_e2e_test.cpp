@@ -1,13 +1,34 @@
 // The outside contracts of the program: its options, bad scripts, and the dumps and logs of a
 // headless run.
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "e2e/run_binary.h"
 
 namespace zm::e2e {
 namespace {
+
+// The program a headless run is needs none of the window's libraries; the window's own
+// program, which every other run becomes, has them.
+TEST(HeadlessProgram, LoadsNoWindowLibrary) {
+    auto needed = [](const std::string& program) {
+        std::string out;
+        if (std::FILE* p = ::popen(("ldd '" + program + "' 2>&1").c_str(), "r")) {
+            char buf[512];
+            while (std::fgets(buf, sizeof buf, p)) out += buf;
+            ::pclose(p);
+        }
+        return out;
+    };
+    const std::string headless = needed(ZM_BINARY);
+    ASSERT_NE(headless.find("libc.so"), std::string::npos) << headless;
+    EXPECT_EQ(headless.find("libSDL2"), std::string::npos) << headless;
+    const std::string window = needed(std::string(ZM_BINARY) + "-window");
+    EXPECT_NE(window.find("libSDL2"), std::string::npos) << window;
+}
 
 size_t lineCount(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
 

@@ -14,7 +14,7 @@
 #include "gfx/player_pictures.h"
 #include "gfx/points_pictures.h"
 #include "platform/frame_renderer.h"
-#include "platform/sdl/png_writer.h"
+#include "platform/png_file.h"
 
 namespace zm::testing {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "platform/frame_renderer.h"
 #include "platform/local_time.h"
+#include "platform/png_file.h"
 #include "platform/sdl/frame_pacing.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_trace.h"
-#include "platform/sdl/png_writer.h"
 #include "platform/sdl/program_time.h"
 #include "platform/sdl/screenshots.h"
 #include "platform/sdl/script_follower.h"
