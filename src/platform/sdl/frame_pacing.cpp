@@ -25,7 +25,9 @@ constexpr int64_t kMaxCarryNs = 1000000;
 // once nothing but polling has happened for a while it sleeps longer (the cursor's blink and
 // a quit request still end it in time).
 constexpr int kBusyKeyWaitMs = 1;
-constexpr int kIdleKeyWaitMs = 50;
+// Idle, a key wait sleeps to the next blink of the cursor, or this long when there is none
+// (the audio device's rest after a bell is the only thing that needs no event).
+constexpr int kIdleKeyWaitMs = 1000;
 constexpr int64_t kIdleAfterNs = 100000000;
 
 void sleepUntil(int64_t deadlineNs) {
@@ -73,6 +75,14 @@ void FramePacer::delay(int ms) {
     carryNs_ = std::clamp(lastWaitNs_ - deadline, int64_t{0}, kMaxCarryNs);
 }
 
+void FramePacer::showIfDrawn() {
+    if (!presenter_) return;
+    Shown drawn = current(0);
+    drawn.cursorLit = shown_.cursorLit;
+    if (drawn == shown_) return;
+    present(KeyTrace::monotonicNanos());
+}
+
 void FramePacer::afterPoll() {
     // Normally the screen is shown while the game waits; this catches a program that draws and
     // polls without ever waiting. A tick's key poll comes right after its delay and must not pay
@@ -92,7 +102,8 @@ void FramePacer::waitForKey(int64_t wakeByNs) {
     presentIfDue(now);
     int ms = kBusyKeyWaitMs;
     if (now - busyNs_ > kIdleAfterNs) {
-        int64_t untilChange = (nextDisplayChange(now) - now) / 1000000;
+        const int64_t next = nextDisplayChange(now);
+        int64_t untilChange = next == INT64_MAX ? kIdleKeyWaitMs : (next - now + 999999) / 1000000;
         ms = static_cast<int>(std::clamp<int64_t>(untilChange, kBusyKeyWaitMs, kIdleKeyWaitMs));
     }
     if (wakeByNs != INT64_MAX) {

@@ -31,6 +31,9 @@ public:
     void delay(int ms);
     // The game stood still for ns (a pause): a delay under way ends that much later.
     void stoodStill(int64_t ns) { stillNs_ += ns; }
+    // Shows a frame at once when something was drawn since the last one shown (not for the
+    // cursor's blink alone); reads no clock otherwise.
+    void showIfDrawn();
     // After a keyboard poll: a program that draws and polls without ever waiting still shows.
     void afterPoll();
     // The game waits for a key with nothing else to do: shows what is due, then waits for a window

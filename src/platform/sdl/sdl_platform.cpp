@@ -26,6 +26,7 @@ namespace zm {
 namespace {
 
 constexpr const char* kPausedTitle = " (paused)";
+constexpr int kSpeakerIgnoresAtOrBelowHz = 18;
 
 class SdlPlatform final : public Platform {
 public:
@@ -94,13 +95,22 @@ public:
     void onDisplayModeChanged() override { audio_->setResting(!inGraphicsMode()); }
 
     void sound(int hz) override {
-        noteBusy();
+        if (hz > kSpeakerIgnoresAtOrBelowHz) {
+            noteBusy();
+            toneSounding_ = true;
+        } else {
+            // A request the speaker ignores (the calibration's 200,000 of them) reads no clock:
+            // it only silences a tone if one sounds. What was drawn before it is shown now, as
+            // the title page is drawn before the calibration.
+            quiet();
+            pacer_.showIfDrawn();
+        }
         audio_->sound(hz);
         if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), hz);
     }
 
     void noSound() override {
-        noteBusy();
+        quiet();
         audio_->noSound();
         if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), std::nullopt);
     }
@@ -144,6 +154,11 @@ private:
     void noteBusy() {
         noteActivity();
         pacer_.noteBusy();
+    }
+    // The speaker falls silent: activity only when a tone sounded.
+    void quiet() {
+        if (toneSounding_) noteBusy();
+        toneSounding_ = false;
     }
 
     // Waits up to ms for a window event and handles it and any others queued.
@@ -314,6 +329,7 @@ private:
     bool pausedByKey_ = false;
     bool pausedByFocus_ = false;
     bool holding_ = false;  // inside holdWhilePaused
+    bool toneSounding_ = false;
     SdlScripting scripting_;
     ProgramTime time_;
     ScriptFollower scripts_;
