@@ -7,7 +7,8 @@
 #
 # usage: bench/measure.sh [BINARY]        (default: build/release/zorblemunk; build it Release)
 # MEASURE_SECONDS (default 5) sets the length of each CPU window; MEASURE_KEEP=1 keeps the
-# traces. Needs Xvfb and python3;
+# traces; MEASURE_ARGS adds options to the program's command line (MEASURE_ARGS="--scale 4"
+# for the peak memory of a large window; MEASURE_SCREEN=WxH sizes the virtual screen). Needs Xvfb and python3;
 # keys go in through the XTest extension (bench/send_keys.py). The program's own traces
 # (ZORBLEMUNK_TRACE_TICKS, ZORBLEMUNK_TRACE_KEYS) give the times inside it.
 # Exit status: 0 when every budget holds, 1 when one is missed, 2 when it cannot measure.
@@ -69,7 +70,7 @@ cd "$work"
 ZORBLEMUNK_TRACE_TICKS="$work/ticks.log" ZORBLEMUNK_TRACE_KEYS="$work/keys.log" python3 -c '
 import os, sys, time
 open(sys.argv[1], "w").write(str(time.clock_gettime_ns(time.CLOCK_MONOTONIC)))
-os.execv(sys.argv[2], sys.argv[2:])' "$work/exec_ns" "$binary" >"$work/out.log" 2>&1 &
+os.execv(sys.argv[2], sys.argv[2:])' "$work/exec_ns" "$binary" ${MEASURE_ARGS:-} >"$work/out.log" 2>&1 &
 game_pid=$!
 
 # The title page, once shown.
@@ -80,11 +81,11 @@ if command -v xdotool >/dev/null; then
   xdotool mousemove --window "$window" 20 20
 fi
 sleep 1
-cpu_window title 1
+cpu_window title 0.3
 
 send c >/dev/null   # colour play; the start prompt follows
 sleep 1
-cpu_window prompt 1
+cpu_window prompt 0.3
 # Keys the prompt reads and ignores: from the keyboard to the game while it waits.
 grep -vc '^#' keys.log >"$work/keys_before_prompt" || true
 send x 30 40 >"$work/sent_prompt"
@@ -143,14 +144,14 @@ figures = [l.split() for l in open(f"{work}/figures")]
 exec_ns = int(read("exec_ns")[0])
 title = next(int(l[1]) for l in trace if l[0] == "frame" and l[2] == "3" and int(l[3]) > 0)
 startup = (title - exec_ns) / 1e6
-print(f"start-up to the title frame: {startup:.1f} ms (budget < 150 ms): {verdict(startup < 150)}")
+print(f"start-up to the title frame: {startup:.1f} ms (budget <= 50 ms): {verdict(startup <= 50)}")
 
 # CPU windows.
 for f in figures:
     if f[0] == "cpu":
         label, game, xserver, wall, budget = f[1], int(f[2]), int(f[3]), int(f[4]), float(f[5])
         share = 100 * game / wall
-        limit = 5.0 if label == "play" else budget
+        limit = 1.0 if label == "play" else budget
         print(f"CPU {label:6s}: {share:5.2f} % of one core (budget <= {limit:g} %): {verdict(share <= limit)}"
               f"   [X server {100 * xserver / wall:.2f} %]")
 
@@ -239,6 +240,6 @@ else:
 
 mem = next((int(f[1]) for f in figures if f[0] == "memory"), None)
 if mem is not None:
-    print(f"peak memory (VmHWM): {mem / 1024:.1f} MiB (budget < 64 MiB): {verdict(mem < 64 * 1024)}")
+    print(f"peak memory (VmHWM): {mem / 1024:.1f} MiB (budget <= 32 MiB): {verdict(mem <= 32 * 1024)}")
 sys.exit(1 if failed else 0)
 EOF
