@@ -73,10 +73,11 @@ TEST_F(Package, InstallsAProgramThatRunsWithItsDesktopEntryIconAndManPage) {
 
     const Output contents = shell("dpkg-deb -c " + quoted(deb_));
     for (const std::string path :
-         {"usr/games/zorblemunk", "usr/share/applications/zorblemunk.desktop",
-          "usr/share/icons/hicolor/96x96/apps/zorblemunk.png", "usr/share/man/man6/zorblemunk.6.gz",
-          "usr/share/metainfo/zorblemunk.metainfo.xml", "usr/share/doc/zorblemunk/copyright",
-          "usr/share/doc/zorblemunk/changelog.gz", "usr/share/doc/zorblemunk/README.md"}) {
+         {"usr/games/zorblemunk", "usr/libexec/zorblemunk/zorblemunk-window",
+          "usr/share/applications/zorblemunk.desktop", "usr/share/icons/hicolor/96x96/apps/zorblemunk.png",
+          "usr/share/man/man6/zorblemunk.6.gz", "usr/share/metainfo/zorblemunk.metainfo.xml",
+          "usr/share/doc/zorblemunk/copyright", "usr/share/doc/zorblemunk/changelog.gz",
+          "usr/share/doc/zorblemunk/README.md"}) {
         EXPECT_TRUE(contains(contents.text, "./" + path + "\n")) << path << " is missing:\n" << contents.text;
     }
 
