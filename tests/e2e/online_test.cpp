@@ -59,14 +59,10 @@ protected:
         if (!haveTool("Xvfb") || !haveTool("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
         x_.emplace(dir_.path() / "xvfb.log");
         ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
-        writeFile(dir_.path() / "lsan.supp", "leak:libdbus\n");
         port_ = std::to_string(30000 + getpid() % 20000);
     }
 
-    std::vector<std::string> env() const {
-        return {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
-                "LSAN_OPTIONS=suppressions=" + (dir_.path() / "lsan.supp").string()};
-    }
+    std::vector<std::string> env() const { return {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy"}; }
 
     std::unique_ptr<Child> startGuest(const RunFolder& folder, const std::string& script) {
         writeFile(folder.path() / "guest.txt", script);

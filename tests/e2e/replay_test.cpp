@@ -37,17 +37,13 @@ protected:
         if (!haveTool("Xvfb") || !haveTool("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
         x_.emplace(dir_.path() / "xvfb.log");
         ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
-        // The system's D-Bus library keeps a buffer to the end; that is not ours to free.
-        writeFile(dir_.path() / "lsan.supp", "leak:libdbus\n");
     }
 
     // Starts the game in its window in folder with these options.
     Child& startGame(const RunFolder& folder, const std::vector<std::string>& options, bool focus = true) {
         std::vector<std::string> argv = {ZM_BINARY};
         argv.insert(argv.end(), options.begin(), options.end());
-        game_.emplace(argv,
-                      std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
-                                               "LSAN_OPTIONS=suppressions=" + (dir_.path() / "lsan.supp").string()},
+        game_.emplace(argv, std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy"},
                       folder.path(), folder.path() / "game.log");
         if (focus) {
             EXPECT_TRUE(x_->focusGameWindow()) << "no window appeared: " << readFile(folder.path() / "game.log");
@@ -182,8 +178,7 @@ TEST_F(ReplayTest, AReplayNeverChangesThePlayersTable) {
     std::vector<std::string> argv = {ZM_BINARY, "--replay", "run.script"};
     game_.emplace(argv,
                   std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
-                                           "XDG_DATA_HOME=" + (window.path() / "data").string(),
-                                           "LSAN_OPTIONS=suppressions=" + (dir_.path() / "lsan.supp").string()},
+                                           "XDG_DATA_HOME=" + (window.path() / "data").string()},
                   window.path(), window.path() / "game.log");
     std::optional<int> status = game_->wait(60s);
     ASSERT_TRUE(status.has_value()) << "the replay in the window did not end";

@@ -63,7 +63,6 @@ protected:
         dir_ = fs::temp_directory_path() / ("zm-signals-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "run");
-        std::ofstream(dir_ / "lsan.supp") << "leak:libdbus\n";
         std::ofstream(dir_ / "run" / kScoreFile, std::ios::binary) << kBefore;
         x_.emplace(dir_ / "xvfb.log");
         ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
@@ -80,7 +79,6 @@ protected:
         // The table kept beside the game, as an old one would be.
         game_.emplace(std::vector<std::string>{ZM_BINARY, "--scores", kScoreFile},
                       std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
-                                               "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string(),
                                                "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
                                                "XDG_DATA_HOME=" + (dir_ / "data").string()},
                       dir_ / "run", dir_ / "game.log");

@@ -71,8 +71,6 @@ protected:
         fs::create_directories(dir_);
         x_.emplace(dir_ / "xvfb.log", screen_);
         ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
-        // The system's D-Bus library keeps a buffer to the end; that is not ours to free.
-        std::ofstream(dir_ / "lsan.supp") << "leak:libdbus\n";
     }
 
     void TearDown() override {
@@ -86,8 +84,7 @@ protected:
         options.insert(options.begin(), ZM_BINARY);
         for (std::string e :
              {"DISPLAY=" + x_->display(), std::string("SDL_AUDIODRIVER=dummy"),
-              "XDG_DATA_HOME=" + (dir_ / "data").string(), "LSAN_OPTIONS=suppressions=" + (dir_ / "lsan.supp").string(),
-              "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string(),
+              "XDG_DATA_HOME=" + (dir_ / "data").string(), "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string(),
               "ZORBLEMUNK_TRACE_TICKS=" + (dir_ / "ticks.log").string()})
             environment.push_back(e);
         game_.emplace(options, environment, dir_, dir_ / "game.log");

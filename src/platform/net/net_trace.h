@@ -9,9 +9,9 @@
 //   <ns> update-applied <game_ms>            the guest carried it out on its screens (the window shows
 //                                            them at its next frame)
 //   <ns> wire <total_bytes>                  all the host has sent so far, headers and compression included
-#include <cstdint>
-#include <cstdio>
 #include <mutex>
+
+#include "platform/trace_file.h"
 
 namespace zm::net {
 
@@ -19,16 +19,13 @@ class NetTrace {
 public:
     // Opens the log named by the environment, if any.
     NetTrace();
-    ~NetTrace();
-    NetTrace(const NetTrace&) = delete;
-    NetTrace& operator=(const NetTrace&) = delete;
 
-    bool enabled() const { return file_ != nullptr; }
+    bool enabled() const { return file_.enabled(); }
     // Any thread: one line, the time, the event and up to two numbers (negative ones are left out).
     void line(const char* event, long long a = -1, long long b = -1);
 
 private:
-    std::FILE* file_ = nullptr;
+    TraceFile file_;
     std::mutex mutex_;
 };
 

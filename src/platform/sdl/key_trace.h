@@ -7,9 +7,10 @@
 // both on the monotonic clock (CLOCK_MONOTONIC) in nanoseconds; key is the character as a
 // number, or 0+code for a key without one.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "platform/trace_file.h"
 
 namespace zm {
 
@@ -17,17 +18,14 @@ class KeyTrace {
 public:
     // Opens the log named by the environment, if any.
     KeyTrace();
-    ~KeyTrace();
-    KeyTrace(const KeyTrace&) = delete;
-    KeyTrace& operator=(const KeyTrace&) = delete;
 
-    bool enabled() const { return file_ != nullptr; }
+    bool enabled() const { return file_.enabled(); }
     // A key of a window event went into the keyboard buffer.
     void taken(uint8_t ch, uint8_t code, uint32_t eventMs);
     // The game is looking at the keyboard now: every key taken so far is seen.
     void seen();
 
-    static int64_t monotonicNanos();
+    static int64_t monotonicNanos() { return TraceFile::monotonicNanos(); }
 
 private:
     struct Pending {
@@ -35,7 +33,7 @@ private:
         int64_t takenNs;
         uint8_t ch, code;
     };
-    std::FILE* file_ = nullptr;
+    TraceFile file_;
     std::vector<Pending> pending_;
 };
 

@@ -11,7 +11,8 @@
 // the time from one tick's delay start to the next. Each line costs a formatted write, a few
 // microseconds.
 #include <cstdint>
-#include <cstdio>
+
+#include "platform/trace_file.h"
 
 namespace zm {
 
@@ -22,11 +23,8 @@ class TimingTrace {
 public:
     // Opens the log named by the environment, if any.
     TimingTrace();
-    ~TimingTrace();
-    TimingTrace(const TimingTrace&) = delete;
-    TimingTrace& operator=(const TimingTrace&) = delete;
 
-    bool enabled() const { return file_ != nullptr; }
+    bool enabled() const { return file_.enabled(); }
     void delay(int ms, int64_t startNs, int64_t endNs, uint64_t drawn);
     void frame(int64_t shownNs, const Platform& platform);
     void audio(const AudioFormat& format);
@@ -48,7 +46,7 @@ public:
     };
 
 private:
-    std::FILE* file_ = nullptr;
+    TraceFile file_;
 };
 
 }  // namespace zm
