@@ -44,15 +44,6 @@ constexpr const char* kSecondGuest =
     "9300 keys 4\n"
     "10000 shot last.png\n";
 
-bool waitFor(const std::function<bool()>& condition, std::chrono::seconds timeout) {
-    auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 class OnlineTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -52,12 +52,7 @@ protected:
     }
 
     static bool waitForFile(const fs::path& path, std::chrono::seconds timeout) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (!fs::exists(path)) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
+        return waitFor([&] { return fs::exists(path); }, timeout);
     }
 
     static void expectSameDumps(const RunFolder& expected, const RunFolder& actual, const std::string& what) {

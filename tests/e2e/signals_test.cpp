@@ -129,12 +129,7 @@ protected:
         return n;
     }
     bool waitForRow(int row, const std::string& text, std::chrono::seconds timeout) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            if (screenRow(row).find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(200ms);
-        }
-        return false;
+        return e2e::waitFor([&] { return screenRow(row).find(text) != std::string::npos; }, timeout, 200ms);
     }
 
     fs::path dir_;

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <signal.h>
 #include <string>
@@ -26,6 +27,17 @@ namespace fs = std::filesystem;
 
 inline bool haveTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Looks at condition every poll until it holds (true) or the timeout has passed (false).
+inline bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+                    std::chrono::milliseconds poll = std::chrono::milliseconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(poll);
+    }
+    return true;
 }
 
 // A child process; killed if it still runs when the object goes.
