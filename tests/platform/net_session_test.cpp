@@ -93,9 +93,10 @@ protected:
     }
 
     FakePlatform game_;
-    std::unique_ptr<HostSession> host_;
     std::mutex logMutex_;
     std::vector<std::string> log_;
+    // Last, so that it goes first: its network thread logs until the session stops.
+    std::unique_ptr<HostSession> host_;
 };
 
 TEST_F(NetSession, GuestSeesTheHostsScreenAndTypesWhatItMay) {
