@@ -122,7 +122,13 @@ int runHeadless(const Options& options) {
 [[nodiscard]] int runWindowProgram(char** argv) {
     std::string self(4096, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", self.data(), self.size());
-    self.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    if (n <= 0 || static_cast<size_t>(n) >= self.size()) {
+        // Never a program of the same name from wherever this one was started.
+        const int why = n < 0 ? errno : ENAMETOOLONG;
+        std::fprintf(stderr, "zorblemunk: cannot find the window's program: %s\n", std::strerror(why));
+        return kNoDisplayStatus;
+    }
+    self.resize(static_cast<size_t>(n));
     const std::string folder = self.substr(0, self.rfind('/') + 1);
     const std::string installed = folder + ZM_WINDOW_PROGRAM;
     const std::string built = folder + "zorblemunk-window";

@@ -5,29 +5,56 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/wait.h>
 
 #include "e2e/run_binary.h"
 
 namespace zm::e2e {
 namespace {
 
+struct ShellRun {
+    int status = -1;
+    std::string text;  // stdout and stderr
+};
+
+ShellRun runShell(const std::string& command) {
+    ShellRun r;
+    if (std::FILE* p = ::popen((command + " 2>&1").c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) r.text += buf;
+        const int status = ::pclose(p);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return r;
+}
+
+std::string quotedPath(const fs::path& path) { return "'" + path.string() + "'"; }
+
 // The program a headless run is needs none of the window's libraries; the window's own
 // program, which every other run becomes, has them.
 TEST(HeadlessProgram, LoadsNoWindowLibrary) {
-    auto needed = [](const std::string& program) {
-        std::string out;
-        if (std::FILE* p = ::popen(("ldd '" + program + "' 2>&1").c_str(), "r")) {
-            char buf[512];
-            while (std::fgets(buf, sizeof buf, p)) out += buf;
-            ::pclose(p);
-        }
-        return out;
-    };
+    auto needed = [](const std::string& program) { return runShell("ldd '" + program + "'").text; };
     const std::string headless = needed(ZM_BINARY);
     ASSERT_NE(headless.find("libc.so"), std::string::npos) << headless;
     EXPECT_EQ(headless.find("libSDL2"), std::string::npos) << headless;
     const std::string window = needed(std::string(ZM_BINARY) + "-window");
     EXPECT_NE(window.find("libSDL2"), std::string::npos) << window;
+}
+
+// Without its window's program beside it, a window run says so, and a headless one goes on.
+TEST(HeadlessProgram, AWindowRunWithoutTheWindowsProgramSaysSo) {
+    RunFolder folder;
+    const fs::path alone = folder.path() / "zorblemunk";
+    fs::copy_file(ZM_BINARY, alone);
+    ShellRun window = runShell(quotedPath(alone) + " --scale 1");
+    EXPECT_EQ(window.status, 1) << window.text;
+    EXPECT_NE(window.text.find("cannot start the window's program " + (folder.path() / "zorblemunk-window").string()),
+              std::string::npos)
+        << window.text;
+    writeFile(folder.path() / "run.script", "0 keys cq\n");
+    ShellRun headless =
+        runShell("cd " + quotedPath(folder.path()) + " && " + quotedPath(alone) + " --headless --script run.script");
+    EXPECT_EQ(headless.status, 0) << headless.text;
 }
 
 size_t lineCount(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
