@@ -1,7 +1,9 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -61,10 +63,14 @@ public:
         if (!session_.start(error)) return false;
         if (session_.controllers()) {
             // Before the pads present are opened, which happens as their events are handled.
-            if (!options_.padMappings.empty() &&
-                SDL_GameControllerAddMappingsFromFile(options_.padMappings.c_str()) < 0) {
-                std::fprintf(stderr, "zorblemunk: cannot read the pad mappings %s: %s\n", options_.padMappings.c_str(),
-                             SDL_GetError());
+            if (!options_.padMappings.empty()) {
+                // SDL names a file it cannot open only as "Invalid RWops": the system's reason is clearer.
+                const char* path = options_.padMappings.c_str();
+                std::FILE* file = std::fopen(path, "rb");
+                const char* why = file ? nullptr : std::strerror(errno);
+                if (file) std::fclose(file);
+                if (!why && SDL_GameControllerAddMappingsFromFile(path) < 0) why = SDL_GetError();
+                if (why) std::fprintf(stderr, "zorblemunk: cannot read the pad mappings %s: %s\n", path, why);
             }
             gamepads_ = std::make_unique<GamepadInput>();
         }
