@@ -514,5 +514,26 @@ TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {
     EXPECT_EQ(*status, 0) << log();
 }
 
+// The system's reason, as for any file the user names; the game plays on without the mappings.
+TEST_F(WindowTest, PadMappingsThatCannotBeReadAreNamedWithTheSystemsReason) {
+    fs::create_directories(dir_ / "a-folder");
+    struct Case {
+        const char* path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nowhere.txt", "zorblemunk: cannot read the pad mappings nowhere.txt: No such file or directory\n"},
+        {"a-folder", "zorblemunk: cannot read the pad mappings a-folder: Is a directory\n"},
+    };
+    for (const Case& c : cases) {
+        startGame({"--pad-mappings", c.path});
+        EXPECT_NE(log().find(c.message), std::string::npos) << log();
+        ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
+        std::optional<int> status = game_->wait(20s);
+        ASSERT_TRUE(status.has_value()) << "the program did not end on SIGTERM";
+        EXPECT_EQ(*status, 0) << log();
+    }
+}
+
 }  // namespace
 }  // namespace zm

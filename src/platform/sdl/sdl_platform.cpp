@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 #include "platform/frame_renderer.h"
 #include "platform/local_time.h"
@@ -29,6 +30,25 @@ namespace {
 
 constexpr const char* kPausedTitle = " (paused)";
 constexpr int kSpeakerIgnoresAtOrBelowHz = 18;
+
+// Adds the game controller mappings of a file, or says why they cannot be read. SDL names a
+// file it cannot open only as "Invalid RWops", and a folder opens but reads as nothing: the
+// system's reason is clearer.
+void addPadMappings(const char* path) {
+    struct stat found {};
+    const char* why = ::stat(path, &found) != 0 ? std::strerror(errno)
+                      : S_ISDIR(found.st_mode)  ? std::strerror(EISDIR)
+                                                : nullptr;
+    if (!why) {
+        if (std::FILE* file = std::fopen(path, "rb")) {
+            std::fclose(file);
+        } else {
+            why = std::strerror(errno);
+        }
+    }
+    if (!why && SDL_GameControllerAddMappingsFromFile(path) < 0) why = SDL_GetError();
+    if (why) std::fprintf(stderr, "zorblemunk: cannot read the pad mappings %s: %s\n", path, why);
+}
 
 class SdlPlatform final : public Platform {
 public:
@@ -63,15 +83,7 @@ public:
         if (!session_.start(error)) return false;
         if (session_.controllers()) {
             // Before the pads present are opened, which happens as their events are handled.
-            if (!options_.padMappings.empty()) {
-                // SDL names a file it cannot open only as "Invalid RWops": the system's reason is clearer.
-                const char* path = options_.padMappings.c_str();
-                std::FILE* file = std::fopen(path, "rb");
-                const char* why = file ? nullptr : std::strerror(errno);
-                if (file) std::fclose(file);
-                if (!why && SDL_GameControllerAddMappingsFromFile(path) < 0) why = SDL_GetError();
-                if (why) std::fprintf(stderr, "zorblemunk: cannot read the pad mappings %s: %s\n", path, why);
-            }
+            if (!options_.padMappings.empty()) addPadMappings(options_.padMappings.c_str());
             gamepads_ = std::make_unique<GamepadInput>();
         }
         presenter_ = std::make_unique<SdlPresenter>();
