@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -46,6 +47,9 @@ constexpr const char* kPadMappingsFileName = "gamecontrollerdb.txt";
 // from, or they are secrets, which stay out of files.
 const std::set<std::string> kNoSettings = {"help",   "version", "headless", "script", "speaker-log", "record",
                                            "replay", "dumps",   "config",   "host",   "join",        "password"};
+
+// What the settings file shows for a setting whose default is worked out at the start.
+const std::map<std::string, std::string> kSettingExamples = {{"scale", "2"}};
 
 struct Options {
     zm::SdlOptions window;
@@ -280,9 +284,14 @@ std::string defaultSettingsText(CLI::App& app) {
     for (CLI::Option* option : app.get_options([](CLI::Option*) { return true; })) {
         const std::string name = option->get_single_name();
         if (kNoSettings.count(name) || option->get_lnames().empty()) continue;
-        // Without a default of its own the line shows what kind of value goes there.
-        const std::string value = settingsDefault(*option).value_or(option->get_type_name());
-        text += "\n# " + option->get_description() + "\n#" + name + " = " + value + "\n";
+        // Without a default of its own the line shows an example, so that it is good as it stands.
+        std::optional<std::string> value = settingsDefault(*option);
+        if (!value) {
+            const auto example = kSettingExamples.find(name);
+            if (example == kSettingExamples.end()) continue;
+            value = example->second;
+        }
+        text += "\n# " + option->get_description() + "\n#" + name + " = " + *value + "\n";
     }
     return text;
 }

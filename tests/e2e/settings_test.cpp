@@ -45,19 +45,20 @@ TEST_F(SettingsFile, FirstRunWritesACommentedFileWhoseEveryLineIsAGoodSetting) {
     e2e::RunResult r = runIn(folder, {});
     EXPECT_EQ(r.status, kNoDisplay) << r.err;
     const std::string text = readFile(defaultSettings(folder));
-    for (const char* setting : {"#scale = N", "#fullscreen = false", "#volume = 50", "#speaker-filter = \"on\"",
-                                "#player1-keys = \"e s f c\"", "#player2-keys = \"8/kp8 4/kp4 6/kp6 2/kp2\"",
-                                "#pause-when-unfocused = \"on\"", "#scores = \"\""}) {
+    for (const char* setting :
+         {"#scale = 2", "#fullscreen = false", "#volume = 50", "#speaker-filter = \"on\"",
+          "#player1-keys = \"e s f c\"", "#player2-keys = \"8/kp8 4/kp4 6/kp6 2/kp2\"",
+          "#pause-when-unfocused = \"on\"", "#scores = \"\"", "#pad-mappings = \"\"", "#square-pixels = false",
+          "#integer-scaling = false", "#scaler = \"sharp\"", "#crt = false"}) {
         EXPECT_NE(text.find(std::string("\n") + setting + "\n"), std::string::npos) << setting << " in\n" << text;
     }
     // The next run leaves it as it is.
     writeFile(defaultSettings(folder), text + "# mine\n");
     r = runIn(folder, {});
     EXPECT_EQ(readFile(defaultSettings(folder)), text + "# mine\n");
-    // With every setting taken in as it stands, the file is still good (empty paths mean the defaults).
-    std::string used = std::regex_replace(text, std::regex("\n#([a-z0-9-]+ = )"), "\n$1");
-    used = std::regex_replace(used, std::regex("\nscale = N\n"), "\nscale = 3\n");
-    used = std::regex_replace(used, std::regex("\n(scores|pad-mappings) = \"\"\n"), "\n");
+    // With every setting line uncommented as it stands, the file is still good (empty paths mean the defaults).
+    const std::string used = std::regex_replace(text, std::regex("\n#([a-z0-9-]+ = )"), "\n$1");
+    EXPECT_FALSE(std::regex_search(used, std::regex("\n#[^ ]"))) << "a commented line that is no setting:\n" << text;
     writeFile(folder.path() / "all.conf", used);
     r = runIn(folder, {"--config", "all.conf"});
     EXPECT_EQ(r.status, kNoDisplay) << r.err << used;
