@@ -28,15 +28,20 @@ namespace {
 // What SdlAudio opens (it allows SDL no changes): what the disk driver writes.
 constexpr AudioFormat kDeviceFormat = {kSpeakerSampleRate, 1, 4, true, 256};
 
-// The game's speaker on the audio device, with delays in real time.
+// The game's speaker on the audio device, with delays on the device's own clock: a busy
+// machine that holds up the device's thread then stretches the waits with it, and the notes
+// in the file keep their lengths.
 class AudioOnlyPlatform : public Platform {
 public:
     explicit AudioOnlyPlatform(SdlAudio& audio) : audio_(audio) {}
     void sound(int hz) override { audio_.sound(hz); }
     void noSound() override { audio_.noSound(); }
     void delay(int ms) override {
-        due_ += std::chrono::milliseconds(ms);  // deadlines, so the waits do not drift
-        std::this_thread::sleep_until(due_);
+        dueFrames_ += uint64_t(ms) * uint64_t(kSpeakerSampleRate) / 1000;  // deadlines, so the waits do not drift
+        // A device that stops playing ends the wait at a generous deadline; the file then shows it.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) + std::chrono::seconds(10);
+        while (audio_.framesPlayed() < dueFrames_ && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     TimeOfDay timeOfDay() override { return {}; }
 
@@ -46,7 +51,7 @@ protected:
 
 private:
     SdlAudio& audio_;
-    std::chrono::steady_clock::time_point due_ = std::chrono::steady_clock::now();
+    uint64_t dueFrames_ = audio_.framesPlayed();
 };
 
 // Sets the SDL audio driver for one test and takes it away again.
@@ -196,7 +201,7 @@ TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
         const double sounding = divisorFrequency(toneDivisor(tune[i]));
         const double got = pitchOf(samples, segments[i], format.sampleRate);
         EXPECT_NEAR(got, sounding, sounding * 0.01) << "note " << i + 1;
-        // The device keeps its own pace, so lengths are only roughly the 80 ms asked for.
+        // A change is heard from the next buffer on, so lengths are only roughly the 80 ms asked for.
         const double ms = double(segments[i].end - segments[i].begin) * 1000.0 / format.sampleRate;
         EXPECT_GT(ms, 50.0) << "note " << i + 1;
         EXPECT_LT(ms, 110.0) << "note " << i + 1;

@@ -80,7 +80,8 @@ protected:
         game_.emplace(std::vector<std::string>{ZM_BINARY, "--scores", kScoreFile},
                       std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
                                                "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
-                                               "XDG_DATA_HOME=" + (dir_ / "data").string()},
+                                               "XDG_DATA_HOME=" + (dir_ / "data").string(),
+                                               "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string()},
                       dir_ / "run", dir_ / "game.log");
         window_ = x_->focusGameWindow();
         ASSERT_NE(window_, 0u) << "no window appeared; the program said: " << readFile(dir_ / "game.log");
@@ -143,8 +144,9 @@ TEST_P(EndingFromOutside, QuitsWithStatusZeroAndKeepsTheTableWhole) {
     startGame();
     // Sound off, colour play, a game; then the speed down to 0 so that the ghosts are quick
     // about the two players, who never move.
-    type("yc ");
-    type(std::string(60, '+'));
+    for (const char* k : {"y", "c", "space"})
+        ASSERT_TRUE(x_->pressEachOnceTaken(k, 1, dir_ / "keys.log")) << k << " did not reach the game";
+    ASSERT_TRUE(x_->pressEachOnceTaken("plus", 60, dir_ / "keys.log")) << "the speed keys did not reach the game";
     std::string expected = kBefore;
     if (moment != Moment::play) {
         ASSERT_TRUE(waitForRow(21, "Please enter your name.", 120s)) << "no name entry";

@@ -216,8 +216,16 @@ TEST_F(WindowTest, TitleThenPlayThenQuitShowsTheScreensAndEndsWithStatusZero) {
     type("y");
     type("c");
     type(" ");
-    std::this_thread::sleep_for(300ms);
+    // The maze is up once the picture shows more than the text screen's grey.
+    const auto graphics = [](const RgbImage& image) {
+        for (size_t i = 0; i + 2 < image.rgb.size(); i += 3) {
+            if (image.rgb[i] != image.rgb[i + 1] || image.rgb[i + 1] != image.rgb[i + 2]) return true;
+        }
+        return false;
+    };
     RgbImage play = screenshot();
+    for (auto end = std::chrono::steady_clock::now() + 30s; !graphics(play) && std::chrono::steady_clock::now() < end;)
+        play = screenshot();
     ASSERT_EQ(play.rgb.size(), 640u * 350u * 3u);
     std::set<uint32_t> palette, seen;
     for (const Rgb& c : kStandardPalette) palette.insert(packed(c));
@@ -294,10 +302,11 @@ TEST_F(WindowTest, EveryLayoutSteersByPositionWithCapsLockOn) {
 TEST_F(WindowTest, NamesAreTypedAsTheLayoutsCharacters) {
     ASSERT_TRUE(e2e::useLayout(*x_, "fr", "a"));
     startGame();
-    keyCodes({"29", "54", "65"});  // sound off, colour, a game
-    std::this_thread::sleep_for(3500ms);
-    // The fastest game there is: no delay between ticks, nobody steering.
-    keyCodes(std::vector<std::string>(60, "shift+21"), 30ms);
+    for (const char* code : {"29", "54", "65"})  // sound off, colour, a game
+        ASSERT_TRUE(x_->pressEachOnceTaken(code, 1, dir_ / "keys.log")) << code << " did not reach the game";
+    // The fastest game there is: no delay between ticks, nobody steering. Each + goes once the
+    // game has the one before, from READY on.
+    ASSERT_TRUE(x_->pressEachOnceTaken("shift+21", 60, dir_ / "keys.log")) << "the speed keys did not reach the game";
     bool table = false;
     for (int i = 0; i < 120 && !table; ++i) {
         std::this_thread::sleep_for(500ms);
@@ -456,25 +465,29 @@ TEST_F(WindowTest, TheSettingsFileSizesTheWindowAndMovesThePlayersKeys) {
 TEST_F(WindowTest, APauseHoldsTheGameAndARecordingAcrossItReplaysAsIfThereWasNone) {
     startGame({"--record", (dir_ / "paused.script").string()});
     const auto title = [this] { return x_->run("xdotool getwindowname " + std::to_string(window_)); };
+    // The window's title once it reads `wanted`, or as it still reads after a generous deadline.
+    const auto titleBecomes = [&title](const std::string& wanted) {
+        std::string now = title();
+        for (auto end = std::chrono::steady_clock::now() + 20s; now != wanted && std::chrono::steady_clock::now() < end;
+             now = title())
+            std::this_thread::sleep_for(20ms);
+        return now;
+    };
     type("c ");
     std::this_thread::sleep_for(500ms);
     const auto start = std::chrono::steady_clock::now();
     key("Pause");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(title(), "ZORBLEMUNK (paused)");
+    EXPECT_EQ(titleBecomes("ZORBLEMUNK (paused)"), "ZORBLEMUNK (paused)");
     type("q");  // not the game's while it is held
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(game_->wait(0ms).has_value()) << "q reached the game during the pause";
     key("Pause");
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(title(), "ZORBLEMUNK");
+    EXPECT_EQ(titleBecomes("ZORBLEMUNK"), "ZORBLEMUNK");
     // The window losing the keyboard pauses too, and getting it back goes on.
     x_->run("xdotool windowfocus " + x_->run("xwininfo -root | awk '/Window id/{print $4}'"));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(title(), "ZORBLEMUNK (paused)");
+    EXPECT_EQ(titleBecomes("ZORBLEMUNK (paused)"), "ZORBLEMUNK (paused)");
     x_->run("xdotool windowfocus --sync " + std::to_string(window_));
-    std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(title(), "ZORBLEMUNK");
+    EXPECT_EQ(titleBecomes("ZORBLEMUNK"), "ZORBLEMUNK");
     const auto paused = std::chrono::steady_clock::now() - start;
     type("q");
     std::optional<int> status = game_->wait(20s);

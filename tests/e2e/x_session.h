@@ -147,6 +147,33 @@ public:
     }
     void key(const std::string& name) const { run("xdotool key " + name); }
 
+    // Presses a key `times` times, each once the game has the one before (a line of the key log
+    // that ZORBLEMUNK_TRACE_KEYS names): typed faster than the game reads them, keys would fill
+    // the keyboard buffer and be lost, more of them the slower the machine. False when a key did
+    // not reach the game within the deadline.
+    bool pressEachOnceTaken(const std::string& name, int times, const std::filesystem::path& keyLog,
+                            std::chrono::seconds deadline = std::chrono::seconds(60)) const {
+        const auto keysIn = [&keyLog] {
+            size_t n = 0;
+            if (FILE* f = std::fopen(keyLog.c_str(), "r")) {
+                for (int c = std::fgetc(f), last = '\n'; c != EOF; last = c, c = std::fgetc(f))
+                    n += last == '\n' && c != '#';
+                std::fclose(f);
+            }
+            return n;
+        };
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        for (int i = 0; i < times; ++i) {
+            const size_t before = keysIn();
+            key(name);
+            while (keysIn() == before) {
+                if (std::chrono::steady_clock::now() > end) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        return true;
+    }
+
 private:
     std::optional<Child> server_;
     std::string display_;

@@ -28,6 +28,7 @@ struct SdlAudio::Impl {
     // close without a click.
     std::atomic<uint32_t> audibleRequests{0};
     std::atomic<uint32_t> silentAfter{0};
+    std::atomic<uint64_t> framesRendered{0};  // written by the audio thread
     SDL_AudioSpec wanted{};
     AudioFormat format;
 
@@ -68,6 +69,7 @@ struct SdlAudio::Impl {
         auto* out = reinterpret_cast<float*>(stream);
         const size_t frames = size_t(len) / sizeof(float);
         self.synth.render(out, frames);
+        self.framesRendered.fetch_add(frames, std::memory_order_release);
         const bool silent = !self.synth.sounding() && !self.synth.ringing() &&
                             std::all_of(out, out + frames, [](float v) { return std::abs(v) < kSilence; });
         if (silent) self.silentAfter.store(requested, std::memory_order_release);
@@ -149,5 +151,7 @@ void SdlAudio::bell() {
 }
 
 AudioFormat SdlAudio::format() const { return impl_->format; }
+
+uint64_t SdlAudio::framesPlayed() const { return impl_->framesRendered.load(std::memory_order_acquire); }
 
 }  // namespace zm

@@ -1,6 +1,7 @@
 #pragma once
 // The speaker on an SDL audio device: tone requests from the game thread, synthesis in the
 // device's callback. Without a device the game plays on silently.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,8 @@ public:
     void pause(bool paused);
     // The device's format once open (all zero before).
     AudioFormat format() const;
+    // The device's own clock: frames it has rendered since open, at its own pace.
+    uint64_t framesPlayed() const;
 
 private:
     struct Impl;
