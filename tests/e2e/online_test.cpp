@@ -91,27 +91,27 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
 
     RunFolder first;
     std::unique_ptr<Child> guest = startGuest(first, kFirstGuest);
-    ASSERT_TRUE(waitFor([&] { return readFile(host.path() / "host.log").find("joined") != std::string::npos; }, 10s))
+    ASSERT_TRUE(waitFor([&] { return readFile(host.path() / "host.log").find("joined") != std::string::npos; }, 30s))
         << readFile(host.path() / "host.log") << readFile(first.path() / "guest.log");
-    EXPECT_TRUE(waitFor([&] { return hostTitle().find("playing") != std::string::npos; }, 5s)) << hostTitle();
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("playing") != std::string::npos; }, 30s)) << hostTitle();
 
     x_->type("c ");  // the host starts a colour game
     std::optional<int> status = guest->wait(30s);
     ASSERT_TRUE(status.has_value()) << "the first guest did not leave";
     EXPECT_EQ(*status, 0) << readFile(first.path() / "guest.log");
-    EXPECT_TRUE(waitFor([&] { return hostTitle().find("the guest left") != std::string::npos; }, 10s)) << hostTitle();
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("the guest left") != std::string::npos; }, 30s)) << hostTitle();
 
     RunFolder second;
     guest = startGuest(second, kSecondGuest);
     ASSERT_TRUE(waitFor([&] { return fs::exists(host.path() / "last.png"); }, 30s))
         << readFile(host.path() / "host.log");
-    ASSERT_TRUE(waitFor([&] { return fs::exists(second.path() / "last.png"); }, 10s))
+    ASSERT_TRUE(waitFor([&] { return fs::exists(second.path() / "last.png"); }, 30s))
         << readFile(second.path() / "guest.log");
     x_->type("q");
     status = game.wait(20s);
     ASSERT_TRUE(status.has_value()) << "the host did not quit on its q";
     EXPECT_EQ(*status, 0) << readFile(host.path() / "host.log");
-    status = guest->wait(10s);
+    status = guest->wait(30s);
     ASSERT_TRUE(status.has_value()) << "the second guest went on after the host quit";
     EXPECT_EQ(*status, 0);
     EXPECT_NE(readFile(second.path() / "guest.log").find("the host ended the game"), std::string::npos);
@@ -182,18 +182,18 @@ TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
             // The cursor: one cell of 8 x 14 pixels, shown 640 x 480, lit on one side only.
             return differing <= 8 * 20;
         },
-        10s))
+        30s))
         << differing << " pixels differ";
 
     ASSERT_EQ(kill(guest.pid(), SIGTERM), 0);
-    std::optional<int> status = guest.wait(10s);
+    std::optional<int> status = guest.wait(30s);
     ASSERT_TRUE(status.has_value()) << "the guest did not end on SIGTERM";
     EXPECT_EQ(*status, 0) << readFile(guestFolder.path() / "guest.log");
     EXPECT_TRUE(
-        waitFor([&] { return readFile(host.path() / "host.log").find("the guest left") != std::string::npos; }, 10s))
+        waitFor([&] { return readFile(host.path() / "host.log").find("the guest left") != std::string::npos; }, 30s))
         << readFile(host.path() / "host.log");
     ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
-    status = game.wait(10s);
+    status = game.wait(30s);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
 }

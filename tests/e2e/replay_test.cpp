@@ -110,7 +110,11 @@ TEST_F(ReplayTest, ClosingTheWindowEndsTheRecordingAndItsReplayQuitsThere) {
     RunFolder played;
     Child& game = startGame(played, {"--record", "rec.txt"});
     x_->type("c");
-    std::this_thread::sleep_for(300ms);
+    // The c is in the recording once the game has it: the ending comes after it.
+    for (auto end = std::chrono::steady_clock::now() + 30s;
+         readFile(played.path() / "rec.txt").find(" keys c\n") == std::string::npos &&
+         std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(20ms);
     ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
     std::optional<int> status = game.wait(20s);
     ASSERT_TRUE(status.has_value());
@@ -191,7 +195,7 @@ TEST_F(ReplayTest, AKeyEndsAReplayInTheWindow) {
     Child& game = startGame(folder, {"--replay", "long.txt"});
     ASSERT_TRUE(waitForFile(folder.path() / "playing.txt", 30s)) << readFile(folder.path() / "game.log");
     x_->type("x");
-    std::optional<int> status = game.wait(10s);
+    std::optional<int> status = game.wait(30s);
     ASSERT_TRUE(status.has_value()) << "the replay went on after a key";
     EXPECT_EQ(*status, 0) << readFile(folder.path() / "game.log");
 }

@@ -81,7 +81,8 @@ protected:
                       std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
                                                "XDG_CONFIG_HOME=" + (dir_ / "config").string(),
                                                "XDG_DATA_HOME=" + (dir_ / "data").string(),
-                                               "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string()},
+                                               "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string(),
+                                               "ZORBLEMUNK_TRACE_TICKS=" + (dir_ / "ticks.log").string()},
                       dir_ / "run", dir_ / "game.log");
         window_ = x_->focusGameWindow();
         ASSERT_NE(window_, 0u) << "no window appeared; the program said: " << readFile(dir_ / "game.log");
@@ -145,8 +146,8 @@ TEST_P(EndingFromOutside, QuitsWithStatusZeroAndKeepsTheTableWhole) {
     // Sound off, colour play, a game; then the speed down to 0 so that the ghosts are quick
     // about the two players, who never move.
     for (const char* k : {"y", "c", "space"})
-        ASSERT_TRUE(x_->pressEachOnceTaken(k, 1, dir_ / "keys.log")) << k << " did not reach the game";
-    ASSERT_TRUE(x_->pressEachOnceTaken("plus", 60, dir_ / "keys.log")) << "the speed keys did not reach the game";
+        ASSERT_TRUE(x_->pressOnceTaken(k, dir_ / "keys.log")) << k << " did not reach the game";
+    ASSERT_TRUE(x_->speedUpToFull("plus", dir_ / "keys.log", dir_ / "ticks.log")) << "play never reached full speed";
     std::string expected = kBefore;
     if (moment != Moment::play) {
         ASSERT_TRUE(waitForRow(21, "Please enter your name.", 120s)) << "no name entry";

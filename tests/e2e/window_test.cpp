@@ -303,10 +303,10 @@ TEST_F(WindowTest, NamesAreTypedAsTheLayoutsCharacters) {
     ASSERT_TRUE(e2e::useLayout(*x_, "fr", "a"));
     startGame();
     for (const char* code : {"29", "54", "65"})  // sound off, colour, a game
-        ASSERT_TRUE(x_->pressEachOnceTaken(code, 1, dir_ / "keys.log")) << code << " did not reach the game";
-    // The fastest game there is: no delay between ticks, nobody steering. Each + goes once the
-    // game has the one before, from READY on.
-    ASSERT_TRUE(x_->pressEachOnceTaken("shift+21", 60, dir_ / "keys.log")) << "the speed keys did not reach the game";
+        ASSERT_TRUE(x_->pressOnceTaken(code, dir_ / "keys.log")) << code << " did not reach the game";
+    // The fastest game there is: no delay between ticks, nobody steering.
+    ASSERT_TRUE(x_->speedUpToFull("shift+21", dir_ / "keys.log", dir_ / "ticks.log"))
+        << "play never reached full speed";
     bool table = false;
     for (int i = 0; i < 120 && !table; ++i) {
         std::this_thread::sleep_for(500ms);
@@ -465,8 +465,11 @@ TEST_F(WindowTest, TheSettingsFileSizesTheWindowAndMovesThePlayersKeys) {
 TEST_F(WindowTest, APauseHoldsTheGameAndARecordingAcrossItReplaysAsIfThereWasNone) {
     startGame({"--record", (dir_ / "paused.script").string()});
     const auto title = [this] { return x_->run("xdotool getwindowname " + std::to_string(window_)); };
-    // The window's title once it reads `wanted`, or as it still reads after a generous deadline.
+    // The window's title once it reads `wanted`, or as it still reads after a generous deadline;
+    // not before 300 ms, which each stretch held or running lasts at the least (the game's time
+    // of the quit below counts on them).
     const auto titleBecomes = [&title](const std::string& wanted) {
+        std::this_thread::sleep_for(300ms);
         std::string now = title();
         for (auto end = std::chrono::steady_clock::now() + 20s; now != wanted && std::chrono::steady_clock::now() < end;
              now = title())

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -147,34 +148,57 @@ public:
     }
     void key(const std::string& name) const { run("xdotool key " + name); }
 
-    // Presses a key `times` times, each once the game has the one before (a line of the key log
-    // that ZORBLEMUNK_TRACE_KEYS names): typed faster than the game reads them, keys would fill
-    // the keyboard buffer and be lost, more of them the slower the machine. False when a key did
+    // Presses a key and waits until the game has it (a line of the key log that
+    // ZORBLEMUNK_TRACE_KEYS names): typed faster than the game reads them, keys would fill the
+    // keyboard buffer and be lost, more of them the slower the machine. False when the key did
     // not reach the game within the deadline.
-    bool pressEachOnceTaken(const std::string& name, int times, const std::filesystem::path& keyLog,
-                            std::chrono::seconds deadline = std::chrono::seconds(60)) const {
-        const auto keysIn = [&keyLog] {
-            size_t n = 0;
-            if (FILE* f = std::fopen(keyLog.c_str(), "r")) {
-                for (int c = std::fgetc(f), last = '\n'; c != EOF; last = c, c = std::fgetc(f))
-                    n += last == '\n' && c != '#';
-                std::fclose(f);
-            }
-            return n;
-        };
-        const auto end = std::chrono::steady_clock::now() + deadline;
-        for (int i = 0; i < times; ++i) {
-            const size_t before = keysIn();
-            key(name);
-            while (keysIn() == before) {
-                if (std::chrono::steady_clock::now() > end) return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+    bool pressOnceTaken(const std::string& name, const std::filesystem::path& keyLog,
+                        std::chrono::seconds deadline = std::chrono::seconds(60)) const {
+        const size_t before = keysIn(keyLog);
+        key(name);
+        for (const auto end = std::chrono::steady_clock::now() + deadline; keysIn(keyLog) == before;) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return true;
     }
 
+    // Presses + (plusKey names it) in play until the game runs at full speed, with no wait
+    // between its ticks (the timing log that ZORBLEMUNK_TRACE_TICKS names shows its waits), each
+    // + once the game has the one before: however fast the machine made the game, no key is
+    // lost and none is left over for the screen after play.
+    bool speedUpToFull(const std::string& plusKey, const std::filesystem::path& keyLog,
+                       const std::filesystem::path& ticksLog) const {
+        for (int pressed = 0; pressed < 300; ++pressed) {
+            if (pressed > 0 && lastWaitMs(ticksLog) == 0) return true;
+            if (!pressOnceTaken(plusKey, keyLog)) return false;
+        }
+        return false;
+    }
+
 private:
+    static size_t keysIn(const std::filesystem::path& keyLog) {
+        size_t n = 0;
+        if (FILE* f = std::fopen(keyLog.c_str(), "r")) {
+            for (int c = std::fgetc(f), last = '\n'; c != EOF; last = c, c = std::fgetc(f))
+                n += last == '\n' && c != '#';
+            std::fclose(f);
+        }
+        return n;
+    }
+    // The length of the game's last wait ("delay <ms> ..."), or -1 before any.
+    static int lastWaitMs(const std::filesystem::path& ticksLog) {
+        int ms = -1;
+        if (FILE* f = std::fopen(ticksLog.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f)) {
+                if (std::strncmp(line, "delay ", 6) == 0) ms = std::atoi(line + 6);
+            }
+            std::fclose(f);
+        }
+        return ms;
+    }
+
     std::optional<Child> server_;
     std::string display_;
 };
