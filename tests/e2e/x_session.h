@@ -5,6 +5,7 @@
 // with the headers before it.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <signal.h>
 #include <string>
@@ -163,14 +165,15 @@ public:
         return true;
     }
 
-    // Presses + (plusKey names it) in play until the game runs at full speed, with no wait
-    // between its ticks (the timing log that ZORBLEMUNK_TRACE_TICKS names shows its waits), each
-    // + once the game has the one before: however fast the machine made the game, no key is
-    // lost and none is left over for the screen after play.
+    // Presses + (plusKey names it) in play until the game runs at about full speed, a
+    // millisecond's wait between its ticks at most (the timing log that ZORBLEMUNK_TRACE_TICKS
+    // names shows its waits; at no wait it logs none), each + once the game has the one before:
+    // however fast the machine made the game, no key is lost and none is left over for the
+    // screen after play.
     bool speedUpToFull(const std::string& plusKey, const std::filesystem::path& keyLog,
                        const std::filesystem::path& ticksLog) const {
         for (int pressed = 0; pressed < 300; ++pressed) {
-            if (pressed > 0 && lastWaitMs(ticksLog) == 0) return true;
+            if (pressed > 0 && shortestWaitMs(ticksLog) <= 1) return true;
             if (!pressOnceTaken(plusKey, keyLog)) return false;
         }
         return false;
@@ -186,13 +189,14 @@ private:
         }
         return n;
     }
-    // The length of the game's last wait ("delay <ms> ..."), or -1 before any.
-    static int lastWaitMs(const std::filesystem::path& ticksLog) {
-        int ms = -1;
+    // The shortest of the game's waits so far ("delay <ms> ..."); the title pages wait for keys,
+    // not for time, and the level's opening pause is seconds long.
+    static int shortestWaitMs(const std::filesystem::path& ticksLog) {
+        int ms = std::numeric_limits<int>::max();
         if (FILE* f = std::fopen(ticksLog.c_str(), "r")) {
             char line[256];
             while (std::fgets(line, sizeof line, f)) {
-                if (std::strncmp(line, "delay ", 6) == 0) ms = std::atoi(line + 6);
+                if (std::strncmp(line, "delay ", 6) == 0) ms = std::min(ms, std::atoi(line + 6));
             }
             std::fclose(f);
         }
