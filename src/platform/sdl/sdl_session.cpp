@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <cstdlib>
 
+#include "platform/sdl/x11_errors.h"
+
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
@@ -47,6 +49,7 @@ bool SdlSession::start(std::string& error) {
         error = noDisplayReason() + "; --headless runs without one";
         return false;
     }
+    if (driver == "x11") tolerateMessagesToGoneWindows();
     controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     return true;
 }
