@@ -111,10 +111,7 @@ TEST_F(ReplayTest, ClosingTheWindowEndsTheRecordingAndItsReplayQuitsThere) {
     Child& game = startGame(played, {"--record", "rec.txt"});
     x_->type("c");
     // The c is in the recording once the game has it: the ending comes after it.
-    for (auto end = std::chrono::steady_clock::now() + 30s;
-         readFile(played.path() / "rec.txt").find(" keys c\n") == std::string::npos &&
-         std::chrono::steady_clock::now() < end;)
-        std::this_thread::sleep_for(20ms);
+    waitFor([&] { return readFile(played.path() / "rec.txt").find(" keys c\n") != std::string::npos; }, 30s);
     ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
     std::optional<int> status = game.wait(20s);
     ASSERT_TRUE(status.has_value());

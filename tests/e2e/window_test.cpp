@@ -223,9 +223,8 @@ TEST_F(WindowTest, TitleThenPlayThenQuitShowsTheScreensAndEndsWithStatusZero) {
         }
         return false;
     };
-    RgbImage play = screenshot();
-    for (auto end = std::chrono::steady_clock::now() + 30s; !graphics(play) && std::chrono::steady_clock::now() < end;)
-        play = screenshot();
+    RgbImage play;
+    e2e::waitFor([&] { return graphics(play = screenshot()); }, 30s);
     ASSERT_EQ(play.rgb.size(), 640u * 350u * 3u);
     std::set<uint32_t> palette, seen;
     for (const Rgb& c : kStandardPalette) palette.insert(packed(c));
@@ -470,10 +469,8 @@ TEST_F(WindowTest, APauseHoldsTheGameAndARecordingAcrossItReplaysAsIfThereWasNon
     // of the quit below counts on them).
     const auto titleBecomes = [&title](const std::string& wanted) {
         std::this_thread::sleep_for(300ms);
-        std::string now = title();
-        for (auto end = std::chrono::steady_clock::now() + 20s; now != wanted && std::chrono::steady_clock::now() < end;
-             now = title())
-            std::this_thread::sleep_for(20ms);
+        std::string now;
+        e2e::waitFor([&] { return (now = title()) == wanted; }, 20s);
         return now;
     };
     type("c ");

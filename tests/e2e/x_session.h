@@ -158,11 +158,7 @@ public:
                         std::chrono::seconds deadline = std::chrono::seconds(60)) const {
         const size_t before = keysIn(keyLog);
         key(name);
-        for (const auto end = std::chrono::steady_clock::now() + deadline; keysIn(keyLog) == before;) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return waitFor([&] { return keysIn(keyLog) != before; }, deadline, std::chrono::milliseconds(10));
     }
 
     // Presses + (plusKey names it) in play until the game runs at about full speed, a
