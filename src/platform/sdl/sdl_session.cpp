@@ -37,6 +37,9 @@ bool SdlSession::start(std::string& error) {
 #ifdef __linux__
     prctl(PR_SET_TIMERSLACK, 1UL);  // wake from sleeps on time, not up to 50 us late
 #endif
+    // Before SDL's video starts: SDL keeps the handler it finds and puts it back as it closes its
+    // connections, which is when an error about a window gone at the close comes in.
+    tolerateMessagesToGoneWindows();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window (no display?): ") + SDL_GetError();
         return false;
@@ -49,7 +52,6 @@ bool SdlSession::start(std::string& error) {
         error = noDisplayReason() + "; --headless runs without one";
         return false;
     }
-    if (driver == "x11") tolerateMessagesToGoneWindows();
     controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     return true;
 }

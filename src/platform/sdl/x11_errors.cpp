@@ -23,8 +23,8 @@ int ignoreMessagesToGoneWindows(Display* display, XErrorEvent* error) {
 }  // namespace
 
 void tolerateMessagesToGoneWindows() {
-    // SDL has loaded Xlib already when it drives an X display; the handler is Xlib's, for
-    // every connection.
+    // Xlib is loaded with the program where there is one; the handler is Xlib's, for every
+    // connection.
     void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!xlib) return;
     using SetHandler = XErrorHandler (*)(XErrorHandler);
