@@ -259,115 +259,78 @@ void HostSession::wakeGame() {
     if (wake) wake();
 }
 
-void HostSession::run() {
-    Net& net = *net_;
-    const std::string port = std::to_string(config_.port);
+// The network thread's work: callers through the handshake, the guest's keys in, the updates out.
+class HostSession::NetThread {
+public:
+    explicit NetThread(HostSession& session)
+        : session_(session), net_(*session.net_), config_(session.config_), port_(std::to_string(config_.port)) {}
 
-    auto guestGone = [&](const std::string& why) {
-        net.guest = nullptr;
-        net.guestJoin = 0;
-        guest_ = 0;
-        config_.log(why);
-        setTitle("ZORBLEMUNK - hosting on port " + port + ", the guest left");
-    };
-    auto dropGuest = [&](Leaving reason, const std::string& why) {
-        enet_peer_disconnect(net.guest, static_cast<enet_uint32>(reason));
-        guestGone(why);
-    };
+    void serve() {
+        long long wireSeen = 0;
+        while (!session_.stopping_) {
+            // With nobody connected there are no timers to keep: a datagram or the game wakes the thread.
+            net_.waker.wait(net_.host, net_.host->connectedPeers > 0 ? kServiceMs : kIdleMs);
+            sendOutbox();
+            ENetEvent event;
+            while (enet_host_service(net_.host, &event, 0) > 0) handle(event);
+            refuseLateCallers();
+            if (net_.guest && net_.bytesInFlight > kMaxBytesInFlight) {
+                dropGuest(Leaving::fellBehind, "the guest fell too far behind; it was sent away");
+            }
+            enet_host_flush(net_.host);
+            if (session_.trace_.enabled() && net_.host->totalSentData != wireSeen) {
+                wireSeen = net_.host->totalSentData;
+                session_.trace_.line("wire", wireSeen);
+            }
+        }
+    }
 
-    auto onHello = [&](Net::Caller& caller, std::span<const uint8_t> bytes) {
-        std::optional<Hello> hello = decodeHello(bytes);
-        ENetPeer* peer = caller.peer;
-        if (!hello) {
-            config_.log("refused " + addressOf(peer) + ": it does not speak this game's protocol");
-            net.refuse(peer, "that was not a zorblemunk guest's greeting");
-            return;
+    // The host quits: tell the guest, and give the message a moment to get there.
+    void sayGoodbye() {
+        if (!net_.guest) return;
+        enet_peer_disconnect(net_.guest, static_cast<enet_uint32>(Leaving::hostQuit));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        ENetEvent event;
+        while (std::chrono::steady_clock::now() < end && enet_host_service(net_.host, &event, 20) >= 0) {
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == net_.guest) break;
+            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
         }
-        if (hello->protocol != kProtocolVersion || hello->version != config_.version) {
-            config_.log("refused " + addressOf(peer) + ": it runs zorblemunk " + printable(hello->version) +
-                        " (protocol " + std::to_string(hello->protocol) + ")");
-            net.refuse(peer, "the host runs zorblemunk " + config_.version + " (protocol " +
-                                 std::to_string(kProtocolVersion) + "); both sides need the same version");
-            return;
-        }
-        caller.saidHello = true;
-        caller.guestNonce = hello->nonce;
-        caller.hostNonce = randomNonce();
-        Challenge challenge;
-        challenge.version = config_.version;
-        challenge.passwordRequired = !config_.password.empty();
-        challenge.nonce = caller.hostNonce;
-        net.sendTo(peer, encode(challenge));
-    };
+    }
 
-    auto onAnswer = [&](Net::Caller& caller, std::span<const uint8_t> bytes) {
-        std::optional<Answer> answer = decodeAnswer(bytes);
-        ENetPeer* peer = caller.peer;
-        const std::string who = addressOf(peer);
-        if (!answer) {
-            config_.log("refused " + who + ": a bad answer to the handshake");
-            net.refuse(peer, "a bad answer to the handshake");
-            return;
-        }
-        // One try a second at most, from anywhere, so that words cannot be guessed at speed.
-        const auto now = std::chrono::steady_clock::now();
-        if (!config_.password.empty() && now < net.nextTry) {
-            config_.log("refused " + who + ": too soon after a wrong password");
-            net.refuse(peer, "too soon after a wrong password; try again in a second");
-            return;
-        }
-        if (!config_.password.empty() &&
-            !sameMac(answer->proof, joinProof(config_.password, caller.hostNonce, caller.guestNonce))) {
-            net.nextTry = now + kWrongPasswordPause;
-            config_.log("refused " + who + ": wrong password");
-            net.refuse(peer, "wrong password");
-            return;
-        }
-        if (net.guest) {
-            config_.log("refused " + who + ": a guest is playing already");
-            net.refuse(peer, "the game has a guest already");
-            return;
-        }
-        if (!config_.password.empty()) {
-            net.keysKey = sessionKey(config_.password, caller.hostNonce, caller.guestNonce);
-        }
-        net.forget(peer);
-        net.guest = peer;
-        net.nextSequence = 0;
-        net.guestJoin = ++net.joins;
-        enet_peer_timeout(peer, 0, kTimeoutMinMs, kTimeoutMaxMs);
-        net.sendTo(peer, encodeJoined());
-        guest_ = net.guestJoin;
-        config_.log("guest " + who + " joined");
-        setTitle("ZORBLEMUNK - hosting on port " + port + ", guest " + who + " playing");
-    };
-
-    auto onGuestMessage = [&](std::span<const uint8_t> bytes) {
-        std::optional<Keys> keys = decodeKeys(bytes);
-        bool good = keys && keys->sequence == net.nextSequence;
-        if (good && !config_.password.empty()) good = sameMac(keys->mac, keysMac(net.keysKey, *keys));
-        if (!good) {
-            dropGuest(Leaving::badMessage, "the guest sent a message that is not a key; it was sent away");
-            return;
-        }
-        ++net.nextSequence;
+private:
+    void sendOutbox() {
+        std::vector<Outgoing> out;
         {
-            std::lock_guard lock(mutex_);
-            inbox_.insert(inbox_.end(), keys->keys.begin(), keys->keys.end());
+            std::lock_guard lock(session_.mutex_);
+            out.swap(session_.outbox_);
         }
-        wakeGame();
-    };
+        for (const Outgoing& o : out) {
+            if (net_.guest && o.guest == net_.guestJoin) net_.sendTo(net_.guest, o.bytes);
+        }
+    }
 
-    auto handle = [&](const ENetEvent& event) {
+    void refuseLateCallers() {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < net_.callers.size();) {
+            if (net_.callers[i].deadline < now) {
+                ENetPeer* late = net_.callers[i].peer;
+                net_.refuse(late, "the handshake took too long");  // takes it off the callers
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    void handle(const ENetEvent& event) {
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                net.callers.push_back({event.peer, std::chrono::steady_clock::now() + kHandshakeTime});
+                net_.callers.push_back({event.peer, std::chrono::steady_clock::now() + kHandshakeTime});
                 break;
             case ENET_EVENT_TYPE_RECEIVE: {
                 std::span<const uint8_t> bytes(event.packet->data, event.packet->dataLength);
-                if (event.peer == net.guest) {
+                if (event.peer == net_.guest) {
                     onGuestMessage(bytes);
-                } else if (Net::Caller* caller = net.callerOf(event.peer)) {
+                } else if (Net::Caller* caller = net_.callerOf(event.peer)) {
                     if (!caller->saidHello) {
                         onHello(*caller, bytes);
                     } else {
@@ -378,60 +341,131 @@ void HostSession::run() {
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT:
-                if (event.peer == net.guest) {
+                if (event.peer == net_.guest) {
                     guestGone(event.data == static_cast<enet_uint32>(Leaving::guestLeft)
                                   ? "the guest left"
                                   : "the guest stopped answering; it was sent away");
                 }
-                net.forget(event.peer);
+                net_.forget(event.peer);
                 break;
             case ENET_EVENT_TYPE_NONE: break;
         }
-    };
+    }
 
-    long long wireSeen = 0;
-    while (!stopping_) {
-        // With nobody connected there are no timers to keep: a datagram or the game wakes the thread.
-        net.waker.wait(net.host, net.host->connectedPeers > 0 ? kServiceMs : kIdleMs);
-        std::vector<Outgoing> out;
-        {
-            std::lock_guard lock(mutex_);
-            out.swap(outbox_);
+    // A caller's greeting: the same protocol and version, or it is refused; then the challenge.
+    void onHello(Net::Caller& caller, std::span<const uint8_t> bytes) {
+        std::optional<Hello> hello = decodeHello(bytes);
+        ENetPeer* peer = caller.peer;
+        if (!hello) {
+            config_.log("refused " + addressOf(peer) + ": it does not speak this game's protocol");
+            net_.refuse(peer, "that was not a zorblemunk guest's greeting");
+            return;
         }
-        for (const Outgoing& o : out) {
-            if (net.guest && o.guest == net.guestJoin) net.sendTo(net.guest, o.bytes);
+        if (hello->protocol != kProtocolVersion || hello->version != config_.version) {
+            config_.log("refused " + addressOf(peer) + ": it runs zorblemunk " + printable(hello->version) +
+                        " (protocol " + std::to_string(hello->protocol) + ")");
+            net_.refuse(peer, "the host runs zorblemunk " + config_.version + " (protocol " +
+                                  std::to_string(kProtocolVersion) + "); both sides need the same version");
+            return;
         }
-        ENetEvent event;
-        while (enet_host_service(net.host, &event, 0) > 0) handle(event);
+        caller.saidHello = true;
+        caller.guestNonce = hello->nonce;
+        caller.hostNonce = randomNonce();
+        Challenge challenge;
+        challenge.version = config_.version;
+        challenge.passwordRequired = !config_.password.empty();
+        challenge.nonce = caller.hostNonce;
+        net_.sendTo(peer, encode(challenge));
+    }
+
+    // A caller's answer to the challenge: the proof of the password, then the seat if it is free.
+    void onAnswer(Net::Caller& caller, std::span<const uint8_t> bytes) {
+        std::optional<Answer> answer = decodeAnswer(bytes);
+        ENetPeer* peer = caller.peer;
+        const std::string who = addressOf(peer);
+        if (!answer) {
+            config_.log("refused " + who + ": a bad answer to the handshake");
+            net_.refuse(peer, "a bad answer to the handshake");
+            return;
+        }
+        // One try a second at most, from anywhere, so that words cannot be guessed at speed.
         const auto now = std::chrono::steady_clock::now();
-        for (size_t i = 0; i < net.callers.size();) {
-            if (net.callers[i].deadline < now) {
-                ENetPeer* late = net.callers[i].peer;
-                net.refuse(late, "the handshake took too long");
-            } else {
-                ++i;
-            }
+        if (!config_.password.empty() && now < net_.nextTry) {
+            config_.log("refused " + who + ": too soon after a wrong password");
+            net_.refuse(peer, "too soon after a wrong password; try again in a second");
+            return;
         }
-        if (net.guest && net.bytesInFlight > kMaxBytesInFlight) {
-            dropGuest(Leaving::fellBehind, "the guest fell too far behind; it was sent away");
+        if (!config_.password.empty() &&
+            !sameMac(answer->proof, joinProof(config_.password, caller.hostNonce, caller.guestNonce))) {
+            net_.nextTry = now + kWrongPasswordPause;
+            config_.log("refused " + who + ": wrong password");
+            net_.refuse(peer, "wrong password");
+            return;
         }
-        enet_host_flush(net.host);
-        if (trace_.enabled() && net.host->totalSentData != wireSeen) {
-            wireSeen = net.host->totalSentData;
-            trace_.line("wire", wireSeen);
+        if (net_.guest) {
+            config_.log("refused " + who + ": a guest is playing already");
+            net_.refuse(peer, "the game has a guest already");
+            return;
         }
+        if (!config_.password.empty()) {
+            net_.keysKey = sessionKey(config_.password, caller.hostNonce, caller.guestNonce);
+        }
+        seat(peer, who);
     }
 
-    // The host quits: tell the guest, and give the message a moment to get there.
-    if (net.guest) {
-        enet_peer_disconnect(net.guest, static_cast<enet_uint32>(Leaving::hostQuit));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        ENetEvent event;
-        while (std::chrono::steady_clock::now() < end && enet_host_service(net.host, &event, 20) >= 0) {
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == net.guest) break;
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-        }
+    // The caller becomes the guest.
+    void seat(ENetPeer* peer, const std::string& who) {
+        net_.forget(peer);
+        net_.guest = peer;
+        net_.nextSequence = 0;
+        net_.guestJoin = ++net_.joins;
+        enet_peer_timeout(peer, 0, kTimeoutMinMs, kTimeoutMaxMs);
+        net_.sendTo(peer, encodeJoined());
+        session_.guest_ = net_.guestJoin;
+        config_.log("guest " + who + " joined");
+        session_.setTitle("ZORBLEMUNK - hosting on port " + port_ + ", guest " + who + " playing");
     }
+
+    // The guest's keys, in sequence and (with a password) under the session's key, or it is sent away.
+    void onGuestMessage(std::span<const uint8_t> bytes) {
+        std::optional<Keys> keys = decodeKeys(bytes);
+        bool good = keys && keys->sequence == net_.nextSequence;
+        if (good && !config_.password.empty()) good = sameMac(keys->mac, keysMac(net_.keysKey, *keys));
+        if (!good) {
+            dropGuest(Leaving::badMessage, "the guest sent a message that is not a key; it was sent away");
+            return;
+        }
+        ++net_.nextSequence;
+        {
+            std::lock_guard lock(session_.mutex_);
+            session_.inbox_.insert(session_.inbox_.end(), keys->keys.begin(), keys->keys.end());
+        }
+        session_.wakeGame();
+    }
+
+    void guestGone(const std::string& why) {
+        net_.guest = nullptr;
+        net_.guestJoin = 0;
+        session_.guest_ = 0;
+        config_.log(why);
+        session_.setTitle("ZORBLEMUNK - hosting on port " + port_ + ", the guest left");
+    }
+
+    void dropGuest(Leaving reason, const std::string& why) {
+        enet_peer_disconnect(net_.guest, static_cast<enet_uint32>(reason));
+        guestGone(why);
+    }
+
+    HostSession& session_;
+    Net& net_;
+    const HostConfig& config_;
+    const std::string port_;
+};
+
+void HostSession::run() {
+    NetThread thread(*this);
+    thread.serve();
+    thread.sayGoodbye();
 }
 
 }  // namespace zm::net

@@ -55,7 +55,8 @@ public:
     // The bytes of the updates queued for guests so far, before compression.
     uint64_t updateBytes() const { return updateBytes_; }
 
-    struct Net;  // the network thread's own state
+    struct Net;       // the network thread's own state
+    class NetThread;  // the network thread's work
 
 private:
     HostSession(HostConfig config, std::unique_ptr<Net> net);
