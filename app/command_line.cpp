@@ -1,0 +1,168 @@
+// The command line's options: what each does, what it takes and which go together.
+#include "command_line.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/net/address.h"
+#include "platform/net/wire.h"
+#include "platform/script/script.h"
+
+namespace zm {
+
+namespace {
+
+// How the game looks and sounds in the window.
+void defineWindowOptions(CLI::App& app, Options& options) {
+    app.add_option("--scale", options.window.scale,
+                   "Window size as a multiple of 640 x 480 (default: the largest that fits the display)")
+        ->check(CLI::Range(1, 16).description(""))
+        ->type_name("N");
+    app.add_flag("--fullscreen", options.window.fullscreen, "Start in full screen");
+    app.add_flag("--square-pixels", options.window.squarePixels,
+                 "Show the raw 640 x 350 picture instead of the 4:3 monitor shape");
+    app.add_flag("--integer-scaling", options.window.integerScaling,
+                 "Scale by whole multiples only, where one keeps the shape");
+    app.add_option("--scaler", options.scaler,
+                   "sharp: even blocks with smoothed edges (default); pixel: nearest; smooth: linear")
+        ->check(CLI::IsMember({"sharp", "pixel", "smooth"}).description(""))
+        ->type_name("sharp|pixel|smooth");
+    app.add_flag("--crt", options.window.crt, "Scanlines and a soft glow, as an old monitor showed them");
+    app.add_option("--volume", options.window.speaker.volume, "Loudness of the speaker, 0-100 (default 50)")
+        ->check(CLI::Range(0, 100).description(""))
+        ->type_name("0-100");
+    app.add_option("--speaker-filter", options.speakerFilter,
+                   "on: the small speaker in its case (default); off: the plain square wave")
+        ->check(CLI::IsMember({"on", "off"}).description(""))
+        ->type_name("on|off");
+}
+
+// What kind of run this is: headless, recorded, replayed, online.
+void defineRunOptions(CLI::App& app, Options& options) {
+    CLI::Option* headless = app.add_flag("--headless", options.headless, "Run without a window, driven by a script");
+    app.add_option("--script", options.script, "The script of a headless run")->type_name("FILE")->needs(headless);
+    app.add_option("--speaker-log", options.speakerLog, "With --headless: log every speaker request here")
+        ->type_name("FILE")
+        ->needs(headless);
+    app.add_option("--record", options.record,
+                   "Write the game played in the window to a script that replays it exactly")
+        ->type_name("FILE");
+    app.add_option("--replay", options.replay, "Play a recording back in the window at its pace; any key ends it")
+        ->type_name("FILE");
+    app.add_option("--dumps", options.dumps,
+                   "In the window: take the shot, text and state lines of FILE at their times")
+        ->type_name("FILE");
+    app.add_option("--host", options.host, "Host an online game on this UDP port (default 29711)")
+        ->expected(0, 1)
+        ->type_name("[PORT]")
+        ->check([](const std::string& port) {
+            return net::parsePort(port) ? std::string{} : "the port must be 1 to 65535";
+        });
+    app.add_option("--join", options.join, "Join the online game hosted at HOST (default port 29711)")
+        ->type_name("HOST[:PORT]")
+        ->check([](const std::string& address) {
+            return net::parseHostAddress(address, net::kDefaultPort)
+                       ? std::string{}
+                       : "give a host name or IPv4 address, and a port 1 to 65535 after a colon";
+        });
+    app.add_option("--password", options.password,
+                   "Online: the word a guest must know (also ZORBLEMUNK_PASSWORD); never sent")
+        ->type_name("WORD");
+}
+
+// The player's own files and keys.
+void definePlayerOptions(CLI::App& app, Options& options) {
+    app.add_option("--config", options.config,
+                   "Read the settings from FILE instead of ~/.config/zorblemunk/zorblemunk.conf")
+        ->type_name("FILE");
+    app.add_option("--scores", options.scores,
+                   "The high-score table to play for (default: Zorblem.His in ~/.local/share/zorblemunk)")
+        ->type_name("FILE");
+    const auto keysCheck = [](const std::string& text) {
+        std::string error;
+        return KeyBindings::parse(text, error) ? std::string{} : error;
+    };
+    app.add_option("--player1-keys", options.playerKeys[0], "Player 1's up, left, right and down keys")
+        ->check(CLI::Validator(keysCheck, ""))
+        ->type_name("\"UP LEFT RIGHT DOWN\"");
+    app.add_option("--player2-keys", options.playerKeys[1], "Player 2's up, left, right and down keys")
+        ->check(CLI::Validator(keysCheck, ""))
+        ->type_name("\"UP LEFT RIGHT DOWN\"");
+    app.add_option("--pad-mappings", options.window.padMappings,
+                   "More game controllers, from a file of SDL mapping lines "
+                   "(default: ~/.config/zorblemunk/gamecontrollerdb.txt when there is one)")
+        ->type_name("FILE");
+    app.add_option("--pause-when-unfocused", options.pauseWhenUnfocused,
+                   "on: the game pauses while its window does not have the keyboard (default); off: "
+                   "it plays on")
+        ->check(CLI::IsMember({"on", "off"}).description(""))
+        ->type_name("on|off");
+}
+
+// Which options go together and which exclude each other.
+void defineChecks(CLI::App& app) {
+    const auto option = [&app](const char* name) { return app.get_option(name); };
+    CLI::Option* headless = option("--headless");
+    option("--host")->excludes(option("--join"))->excludes(headless)->excludes(option("--replay"));
+    option("--join")->excludes(option("--record"))->excludes(option("--replay"))->excludes(option("--dumps"));
+    headless->needs(option("--script"));
+    for (const char* windowOnly :
+         {"--scale", "--fullscreen", "--square-pixels", "--integer-scaling", "--scaler", "--crt", "--volume",
+          "--speaker-filter", "--record", "--replay", "--dumps", "--config", "--scores", "--player1-keys",
+          "--player2-keys", "--pad-mappings", "--pause-when-unfocused"}) {
+        headless->excludes(option(windowOnly));
+    }
+}
+
+// The word stays out of the process list from here on (it was there for the start only).
+void hidePassword(int argc, char** argv, const std::string& password) {
+    if (password.empty()) return;
+    for (int i = 1; i < argc; ++i) {
+        char* value = argv[i];
+        if (std::strncmp(value, "--password=", 11) == 0) value += 11;
+        if (password == value) std::memset(value, 'x', std::strlen(value));
+    }
+}
+
+}  // namespace
+
+void defineOptions(CLI::App& app, Options& options) {
+    app.set_version_flag("--version", "zorblemunk " ZM_VERSION, "Print the version and exit");
+    defineWindowOptions(app, options);
+    defineRunOptions(app, options);
+    definePlayerOptions(app, options);
+    defineChecks(app);
+    app.failure_message(
+        [](const CLI::App* a, const CLI::Error& e) { return "zorblemunk: " + CLI::FailureMessage::simple(a, e); });
+}
+
+bool versionStandsAlone(int argc, char** argv) {
+    if (argc <= 2 || std::find(argv + 1, argv + argc, std::string_view("--version")) == argv + argc) return true;
+    std::string others;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] != std::string_view("--version")) others += std::string(others.empty() ? "" : " ") + argv[i];
+    }
+    std::fprintf(stderr, "zorblemunk: --version takes nothing beside it: %s\n", others.c_str());
+    return false;
+}
+
+bool takeOnlineOptions(const CLI::App& app, Options& options, int argc, char** argv) {
+    options.hosting = app.get_option("--host")->count() > 0;
+    hidePassword(argc, argv, options.password);
+    if (!options.password.empty() && !options.hosting && options.join.empty()) {
+        std::fprintf(stderr, "zorblemunk: --password goes with --host or --join\n");
+        return false;
+    }
+    return true;
+}
+
+std::string passwordOf(const Options& options) {
+    if (!options.password.empty()) return options.password;
+    const char* fromEnvironment = std::getenv("ZORBLEMUNK_PASSWORD");
+    return fromEnvironment ? fromEnvironment : "";
+}
+
+}  // namespace zm

@@ -1,0 +1,138 @@
+// A run in the window: its files, keys and scripts set up, then played, replayed or hosted.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+#include "game/state_dump.h"
+#include "platform/net/address.h"
+#include "platform/net/guest_session.h"
+#include "platform/net/host_session.h"
+#include "platform/private_copy_files.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/user_places.h"
+#include "runs.h"
+#include "shell/guest_keys.h"
+
+namespace zm {
+
+namespace {
+
+constexpr const char* kScoresFileName = "Zorblem.His";
+constexpr const char* kPadMappingsFileName = "gamecontrollerdb.txt";
+
+// The scripts a window run follows and the recording it writes; throws ScriptError.
+SdlScripting windowScripting(const Options& options, Game*& game) {
+    SdlScripting scripting;
+    if (!options.replay.empty()) scripting.replay = ScriptFeed::fromFile(options.replay);
+    if (!options.dumps.empty()) {
+        ScriptReader dumps(options.dumps);
+        while (std::optional<ScriptEvent> e = dumps.next()) {
+            using A = ScriptEvent::Action;
+            if (e->action != A::shot && e->action != A::text && e->action != A::state) {
+                throw ScriptError(dumps.name() + ":" + std::to_string(e->line) +
+                                  ": --dumps takes only shot, text and state lines");
+            }
+        }
+        scripting.dumps = ScriptFeed::fromFile(options.dumps);
+    }
+    if (!options.record.empty()) scripting.recorder = std::make_unique<Recorder>(options.record);
+    scripting.dumpHooks.stateJson = [&game] { return game ? stateDumpText(game->state) : std::string{}; };
+    return scripting;
+}
+
+// The user's places for a window run: the table in the data folder (screenshots go to its
+// screenshots folder), the pad mappings beside the settings. A folder that cannot be made is
+// reported; play goes on.
+void placeFiles(Options& options, const UserPlaces& places) {
+    if (int error = makeFolders(places.dataFolder); error != 0) {
+        std::fprintf(stderr, "zorblemunk: cannot make the folder %s: %s\n", places.dataFolder.c_str(),
+                     std::strerror(error));
+    }
+    if (options.scores.empty()) options.scores = places.dataFolder + "/" + kScoresFileName;
+    if (options.window.padMappings.empty()) {
+        const std::string mappings = places.configFolder + "/" + kPadMappingsFileName;
+        if (::access(mappings.c_str(), R_OK) == 0) options.window.padMappings = mappings;
+    }
+}
+
+// The players' steering keys; false with a message when they clash.
+bool bindKeys(Options& options) {
+    for (int p = 1; p <= 2; ++p) {
+        std::string error;
+        std::optional<KeyBindings::Steering> keys = KeyBindings::parse(options.playerKeys[p - 1], error);
+        if (!keys) return false;  // the option's own check has said why
+        options.window.keys.bind(p, std::move(*keys));
+    }
+    if (std::string clash = options.window.keys.clash(); !clash.empty()) {
+        std::fprintf(stderr, "zorblemunk: the keys clash: %s\n", clash.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool prepareWindow(Options& options) {
+    placeFiles(options, userPlaces());
+    if (!bindKeys(options)) return false;
+    options.window.speaker.filter = options.speakerFilter == "on";
+    options.window.pauseWhenUnfocused = options.pauseWhenUnfocused == "on";
+    options.window.scaler = options.scaler == "pixel"    ? Scaler::pixel
+                            : options.scaler == "smooth" ? Scaler::smooth
+                                                         : Scaler::sharp;
+    return true;
+}
+
+int runWindow(Options options) {
+    if (!prepareWindow(options)) return kBadScriptStatus;
+    Game* game = nullptr;
+    SdlScripting scripting;
+    try {
+        scripting = windowScripting(options, game);
+    } catch (const ScriptError& e) {
+        std::fprintf(stderr, "zorblemunk: %s\n", e.what());
+        return kBadScriptStatus;
+    }
+    // Lives longer than the window, which talks to it to the end.
+    std::unique_ptr<net::HostSession> host;
+    if (options.hosting) {
+        net::HostConfig config;
+        if (!options.host.empty()) config.port = *net::parsePort(options.host.front());
+        config.password = passwordOf(options);
+        config.version = ZM_VERSION;
+        config.guestMayType = [&game](const LinkKey& key) { return game && guestMayType(*game, key); };
+        std::string error;
+        host = net::HostSession::listen(std::move(config), error);
+        if (!host) {
+            std::fprintf(stderr, "zorblemunk: %s\n", error.c_str());
+            return net::kConnectionFailedStatus;
+        }
+        scripting.online = host.get();
+    }
+    // A replay plays its table screens on a private copy of the player's table.
+    std::optional<PrivateCopyFiles> replayFiles;
+    if (!options.replay.empty()) {
+        replayFiles.emplace();
+        if (!replayFiles->ok()) {
+            std::fprintf(stderr, "zorblemunk: cannot make a private folder for the replay's high-score table: %s\n",
+                         std::strerror(replayFiles->error()));
+            return replayFiles->error();
+        }
+    }
+    std::string error;
+    std::unique_ptr<Platform> platform = makeSdlPlatform(options.window, std::move(scripting), error);
+    if (!platform) {
+        std::fprintf(stderr, "zorblemunk: cannot open the game window: %s\n", error.c_str());
+        return kNoDisplayStatus;
+    }
+    if (replayFiles) platform->setFileService(&*replayFiles);
+    return play(*platform, [&game, &options](Game& g) {
+        game = &g;
+        g.highScoreFile = options.scores;
+    });
+}
+
+}  // namespace zm
