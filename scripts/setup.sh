@@ -2,6 +2,7 @@
 # Installs from Debian's packages, when missing, what the project needs:
 #   scripts/setup.sh           everything: building, playing, the tests, benchmarks and packaging
 #   scripts/setup.sh --play    only what building and playing the game need
+#   scripts/setup.sh --web     only what building the browser version needs
 # apt-get runs as root directly, and through sudo for other users.
 set -euo pipefail
 # Building the game, and what it needs at run time (the -dev packages bring the libraries; ENet and
@@ -16,11 +17,14 @@ play_packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev li
 test_packages=(ninja-build libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-xkb-utils clang
                libclang-rt-14-dev clang-format git groff-base python3 iproute2 iputils-ping vde-switch vde-wirefilter file lintian
                appstream desktop-file-utils emscripten chromium)
+# The browser version: Debian's Emscripten, the font, and Python for the page's static server.
+web_packages=(emscripten cmake ninja-build nlohmann-json3-dev console-data python3)
 packages=("${play_packages[@]}")
 case "${1:-}" in
   --play) ;;
+  --web) packages=("${web_packages[@]}") ;;
   "") packages+=("${test_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [--play]" >&2; exit 2 ;;
+  *) echo "usage: scripts/setup.sh [--play | --web]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -11,18 +11,7 @@ case "${1:-}" in
   "" | --build) ;;
   *) echo "usage: scripts/web.sh [--build]" >&2; exit 2 ;;
 esac
-needed=(emscripten cmake ninja-build nlohmann-json3-dev console-data python3)
-missing=()
-for p in "${needed[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh --web
 # Debian's emcc runs its JavaScript tools with Debian's Node modules, which another node first
 # on the PATH would not find.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
