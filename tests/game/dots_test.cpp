@@ -4,28 +4,10 @@
 
 #include "game/maze_grid.h"
 #include "gfx/canvas.h"
+#include "gfx/dot_art.h"
 
 namespace zm::testing {
 namespace {
-
-// The dot and the power pill as they are drawn.
-constexpr std::string_view kDotArt = R"(
-.###.
-#####
-#####
-#####
-.###.)";
-
-constexpr std::string_view kPillArt = R"(
-...#####...
-.#########.
-.#########.
-###########
-###########
-###########
-.#########.
-.#########.
-...#####...)";
 
 TEST(Dots, PlaceDotPicksThePillOnPillCellsAndMarksTheCellEvenWhenErasing) {
     Canvas c;

@@ -3,28 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "canvas.h"
+#include "dot_art.h"
 #include "game/maze_grid.h"
 
 namespace zm::testing {
 namespace {
-
-constexpr std::string_view kDotArt = R"(
-.###.
-#####
-#####
-#####
-.###.)";
-
-constexpr std::string_view kPillArt = R"(
-...#####...
-.#########.
-.#########.
-###########
-###########
-###########
-.#########.
-.#########.
-...#####...)";
 
 // Walkable for the wall outlines: a corridor cell of the maze or the tunnel's ends. The border
 // rows count as solid ground elsewhere, and so does everything left and right of the grid.
