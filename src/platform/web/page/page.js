@@ -7,8 +7,11 @@
   const kTableKey = "zorblemunk:Zorblem.His";
   const kRecordBytes = 15, kMaxRecords = 10;
 
+  // The canvas is drawn through its offscreen half where the browser has one: its frames go
+  // straight to the browser's compositor, without a redraw of the page for each.
   const canvas = document.getElementById("canvas");
-  const context = canvas.getContext("2d", {alpha: false});
+  const screenCanvas = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+  const context = screenCanvas.getContext("2d", {alpha: false});
   const frame = document.createElement("canvas");
   frame.width = kWidth;
   frame.height = kHeight;
@@ -28,16 +31,16 @@
     canvas.style.height = height + "px";
     const across = Math.max(1, Math.ceil(width * ratio / kWidth));
     const down = Math.max(1, Math.ceil(height * ratio / kHeight));
-    if (canvas.width !== kWidth * across || canvas.height !== kHeight * down) {
-      canvas.width = kWidth * across;
-      canvas.height = kHeight * down;
+    if (screenCanvas.width !== kWidth * across || screenCanvas.height !== kHeight * down) {
+      screenCanvas.width = kWidth * across;
+      screenCanvas.height = kHeight * down;
       draw();
     }
   }
 
   // The frame, or a part of it, onto the canvas at its whole multiples.
   function draw(x = 0, y = 0, w = kWidth, h = kHeight) {
-    const across = canvas.width / kWidth, down = canvas.height / kHeight;
+    const across = screenCanvas.width / kWidth, down = screenCanvas.height / kHeight;
     context.imageSmoothingEnabled = false;
     context.drawImage(frame, x, y, w, h, x * across, y * down, w * across, h * down);
   }
@@ -89,9 +92,11 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  // A wait: a timer for most of it (a timer fires a few tenths of a millisecond late), then
-  // message turns for the last millisecond, so a delay ends on time. Message turns also keep
-  // timers from nesting, which browsers would hold back to 4 ms.
+  // A wait: a timer for its whole milliseconds, then message turns for what is left. Browsers
+  // count a timer in whole milliseconds and fire it a few tenths late; a delay that ends that
+  // little late is made up by the next one. A timer is only ever set from a message turn, as
+  // browsers hold timers set from timers back to 4 ms once they nest.
+  const kTimerLateMs = 0.3;
   const channel = new MessageChannel();
   let onMessage = null;
   channel.port1.onmessage = () => onMessage && onMessage();
@@ -109,21 +114,20 @@
         if (keys.length) return done();
         wakeOnKey = done;
       }
-      let turned = false;  // even a wait that is over lets the browser handle what came
-      const step = () => {
+      // Even a wait that is over takes one message turn, so the browser handles what came.
+      const step = (inTurn) => {
         const left = untilMs - performance.now();
-        if (left <= 0 && turned) return done();
-        turned = true;
-        if (endOnKey && left > 0) {
-          timer = setTimeout(step, left);  // a key ends it anyway: no need to be exact
-        } else if (left > 1.5) {
-          timer = setTimeout(step, left - 1);
+        if (left <= 0 && inTurn) return done();
+        // A key ends a key wait anyway: that one need not be exact.
+        const whole = endOnKey ? Math.ceil(left) : Math.round(left - kTimerLateMs);
+        if (inTurn && whole >= 1) {
+          timer = setTimeout(() => step(false), whole);
         } else {
-          onMessage = step;
+          onMessage = () => step(true);
           channel.port2.postMessage(0);
         }
       };
-      step();
+      step(false);
     });
   }
 
