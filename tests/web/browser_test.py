@@ -248,9 +248,11 @@ class BrowserTest(unittest.TestCase):
 
     def test_the_table_is_kept_across_a_reload_and_downloads_and_loads_as_a_file(self):
         # A colour game nobody steers, played in the page in real time (sped up), to its end,
-        # and the two names typed in; the native program makes the same table.
+        # and the two names typed in, one with a letter composed from a dead key; the native
+        # program makes the same table.
         script = self.scratch / "game.script"
-        script.write_text("0 keys c\n10 keys <space>\n900000 keys Ann<enter>Bob<enter>\n900010 keys q\n")
+        script.write_text("0 keys c\n10 keys <space>\n900000 keys Ann<enter>Zoé<enter>\n900010 keys q\n",
+                          encoding="utf-8")
         _, files = native_run(script, self.scratch / "native")
         self.browser.open(self.site.url)
         self.browser.evaluate("localStorage.clear()")
@@ -277,11 +279,15 @@ class BrowserTest(unittest.TestCase):
                 break  # the text screen of the table, waiting for a name
             time.sleep(0.25)
         self.assertIsNotNone(grey_since, "the game did not end in time")
-        for name in ("Ann", "Bob"):
+        for records, name in enumerate(("Ann", "Zo"), 1):
             for ch in name:
                 self.browser.press(ch, "Key" + ch.upper(), ch, modifiers=8 if ch.isupper() else 0)
+            if name == "Zo":
+                self.browser.compose("BracketRight", "\u00b4", "KeyE", "\u00e9")
             self.browser.press("Enter", "Enter", "\r")
-            time.sleep(0.3)
+            # The name is saved before the next one is asked for.
+            self.browser.wait_for(f"(localStorage.getItem('zorblemunk:Zorblem.His') || '').length >= {15 * records}",
+                                  timeout=5)
         self.assertEqual(self.download_table(), files["Zorblem.His"])
         self.browser.open(self.site.url)
         self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)

@@ -149,6 +149,17 @@ class Browser:
         self.send("Input.dispatchKeyEvent", **down)
         self.send("Input.dispatchKeyEvent", type="keyUp", key=key, code=code, modifiers=modifiers)
 
+    def compose(self, dead_code, accent, letter_code, result):
+        """A dead key and the letter after it, as an input method composes them: the dead key
+        opens a composition showing the accent; the letter, taken by the input method (its
+        keydown says only "Process"), ends it with the composed text."""
+        self.send("Input.dispatchKeyEvent", type="rawKeyDown", key="Dead", code=dead_code)
+        self.send("Input.imeSetComposition", text=accent, selectionStart=1, selectionEnd=1)
+        self.send("Input.dispatchKeyEvent", type="keyUp", key="Dead", code=dead_code)
+        self.send("Input.dispatchKeyEvent", type="rawKeyDown", key="Process", code=letter_code)
+        self.send("Input.insertText", text=result)
+        self.send("Input.dispatchKeyEvent", type="keyUp", key=result, code=letter_code)
+
     def close(self):
         try:
             self.call("Browser.close", timeout=5)

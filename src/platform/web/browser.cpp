@@ -25,10 +25,12 @@ EM_JS(void, zm_present, (const uint8_t* rgba, const int* rects, int count), {
 
 EM_ASYNC_JS(void, zm_wait_until, (double untilMs, int endOnKey), { await Module.zm.waitUntil(untilMs, endOnKey); });
 
+// "T" and the text, or "K", the shift, ctrl and typed flags, the code, a tab and the key.
 EM_JS(char*, zm_take_key, (), {
     const k = Module.zm.takeKey();
     if (!k) return 0;
-    const text = (k.shift ? "1" : "0") + (k.ctrl ? "1" : "0") + k.code + "\t" + k.key;
+    const flag = (on) => (on ? "1" : "0");
+    const text = "text" in k ? "T" + k.text : "K" + flag(k.shift) + flag(k.ctrl) + flag(k.typed) + k.code + "\t" + k.key;
     const size = lengthBytesUTF8(text) + 1;
     const p = _malloc(size);
     stringToUTF8(text, p, size);
@@ -149,10 +151,16 @@ bool takeKey(DomKey& out) {
     char* p = zm_take_key();
     if (!p) return false;
     std::string text = takeString(p);
-    size_t tab = text.find('\t', 2);
-    out.shift = text[0] == '1';
-    out.ctrl = text[1] == '1';
-    out.code = text.substr(2, tab - 2);
+    out = DomKey{};
+    if (text[0] == 'T') {
+        out.text = text.substr(1);
+        return true;
+    }
+    size_t tab = text.find('\t', 4);
+    out.shift = text[1] == '1';
+    out.ctrl = text[2] == '1';
+    out.typesText = text[3] == '1';
+    out.code = text.substr(4, tab - 4);
     out.key = tab == std::string::npos ? std::string() : text.substr(tab + 1);
     return true;
 }

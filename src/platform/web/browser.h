@@ -25,12 +25,15 @@ void present(const uint8_t* rgba, const std::vector<Rect>& changed);
 // press ends the wait early.
 void waitUntil(double untilMs, bool endOnKey);
 
-// One key press as the page saw it.
+// One key press as the page saw it, or one character of text the page's typing field took
+// (composed from a dead key and a letter, or given by an input method).
 struct DomKey {
     std::string code;  // KeyboardEvent.code: the key's position
     std::string key;   // KeyboardEvent.key: what the player's layout makes of it
     bool shift = false;
     bool ctrl = false;
+    bool typesText = false;  // its character, if any, follows as text of its own
+    std::string text;        // the character (UTF-8) of a text event; code and key are empty
 };
 // Whether the player paused (the Pause key) or the page is hidden or without the keyboard,
 // and showing it (the page's title; the speaker rests).

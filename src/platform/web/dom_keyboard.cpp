@@ -22,20 +22,23 @@ int functionKeyNumber(std::string_view code) {
 }
 
 // The one character of the layout a press types, if code page 437 has it.
-std::optional<TypedKey> layoutCharacter(const browser::DomKey& press) {
-    std::optional<std::string> bytes = utf8ToCp437(press.key);
+std::optional<TypedKey> layoutCharacter(const std::string& utf8) {
+    std::optional<std::string> bytes = utf8ToCp437(utf8);
     if (!bytes || bytes->size() != 1 || static_cast<uint8_t>((*bytes)[0]) < ' ') return std::nullopt;
     return TypedKey{static_cast<uint8_t>((*bytes)[0]), 0};
 }
 
-// A key while a name is typed: the character the player's layout gives; keys without one,
-// and the control characters, as the US keyboard typed them.
+// A key while a name is typed: the character the player's layout gives; keys without one, and
+// the control characters, as the US keyboard typed them. A key whose character follows as text
+// of its own (and a dead key, or one an input method takes) is nothing by itself.
 std::optional<TypedKey> nameKey(const browser::DomKey& press) {
+    if (press.typesText) return std::nullopt;
+    const std::string& character = press.key;
     const KeyPosition* position = positionOfCode(press.code);
-    if (!position) return press.ctrl ? std::nullopt : layoutCharacter(press);
+    if (!position) return press.ctrl ? std::nullopt : layoutCharacter(character);
     if (position->keypad && position->plain != 13) {
         // With Num Lock off the browser reports the navigation key, not the digit.
-        if (std::optional<TypedKey> ch = layoutCharacter(press)) return ch;
+        if (std::optional<TypedKey> ch = layoutCharacter(character)) return ch;
         return position->keyCode != 0 ? std::optional(TypedKey{0, position->keyCode}) : std::nullopt;
     }
     if (position->plain == 0) return TypedKey{0, position->keyCode};
@@ -44,13 +47,15 @@ std::optional<TypedKey> nameKey(const browser::DomKey& press) {
         const bool letter = position->plain >= 'a' && position->plain <= 'z';
         return letter ? std::optional(usKeyboardKey(*position, press.shift, true)) : std::nullopt;
     }
-    return layoutCharacter(press);
+    return layoutCharacter(character);
 }
 
 }  // namespace
 
 std::optional<TypedKey> translateDomKey(const browser::DomKey& press, DomKeyReading reading,
                                         const KeyBindings& bindings) {
+    // Text is for names only: commands and steering go by position.
+    if (!press.text.empty()) return reading == DomKeyReading::names ? layoutCharacter(press.text) : std::nullopt;
     if (int n = functionKeyNumber(press.code); n > 0) return TypedKey{0, static_cast<uint8_t>(kF1 + n - 1)};
     if (reading == DomKeyReading::names) return nameKey(press);
     const KeyPosition* position = positionOfCode(press.code);

@@ -65,24 +65,56 @@
     if (paused && audio && audio.context) audio.context.suspend();
   }
 
+  // The keyboard's target: a field nobody sees, so that the browser composes what dead keys
+  // and input methods type (an accent and a letter) and hands it over as text. A key that
+  // types is left to the field, which gives its text as one more event after the key itself;
+  // every other key is the game's alone.
+  const typing = document.getElementById("typing");
+  let composing = false;
+  function focusTyping() {
+    if (document.activeElement !== typing) typing.focus({preventScroll: true});
+  }
+
+  function typesText(event) {
+    if (event.target !== typing) return false;
+    if (event.isComposing || event.key === "Dead" || event.key === "Process") return true;
+    const altGraph = event.getModifierState && event.getModifierState("AltGraph");
+    return [...event.key].length === 1 && (altGraph || !(event.ctrlKey || event.altKey || event.metaKey));
+  }
+
+  function takeTyped() {
+    const text = typing.value;
+    typing.value = "";
+    if (!text || pausedByKey || pausedByFocus) return;
+    for (const ch of text) keys.push({text: ch});
+    if (wakeOnKey) wakeOnKey();
+  }
+  typing.addEventListener("compositionstart", () => { composing = true; });
+  typing.addEventListener("compositionend", () => {
+    composing = false;
+    takeTyped();
+  });
+  typing.addEventListener("input", () => composing || takeTyped());
+
   function onKeyDown(event) {
+    const typed = typesText(event);
     if (event.code === "Pause") {
       event.preventDefault();
       pausedByKey = !pausedByKey;
       if (wakeOnKey) wakeOnKey();
       return;
     }
-    if (event.metaKey || event.altKey) {
+    if (!typed && (event.metaKey || event.altKey)) {
       if (event.altKey && event.key === "Enter") toggleFullscreen(event);
       return;
     }
     if (event.key === "F11") return toggleFullscreen(event);
-    if (event.key === "F12" || (event.ctrlKey && !/^Key[A-Z]$/.test(event.code))) return;  // the browser's
-    if (event.target instanceof HTMLButtonElement || event.target instanceof HTMLInputElement) event.target.blur();
-    event.preventDefault();
+    if (event.key === "F12" || (!typed && event.ctrlKey && !/^Key[A-Z]$/.test(event.code))) return;  // the browser's
+    if (!typed) event.preventDefault();
+    focusTyping();
     if (pausedByKey || pausedByFocus) return;  // not the game's
     startAudio();
-    keys.push({code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey});
+    keys.push({code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, typed});
     if (wakeOnKey) wakeOnKey();
   }
 
@@ -224,8 +256,8 @@
     status.textContent = text;
   }
 
-  document.getElementById("download").addEventListener("click", (event) => {
-    event.currentTarget.blur();
+  document.getElementById("download").addEventListener("click", () => {
+    focusTyping();
     const bytes = storageGet(kTableKey);
     if (!bytes) return say("No table yet: play a game first.");
     const link = document.createElement("a");
@@ -237,8 +269,8 @@
   });
 
   const loadFile = document.getElementById("load-file");
-  document.getElementById("load").addEventListener("click", (event) => {
-    event.currentTarget.blur();
+  document.getElementById("load").addEventListener("click", () => {
+    focusTyping();
     loadFile.click();
   });
   loadFile.addEventListener("change", () => {
@@ -326,7 +358,13 @@
   window.addEventListener("resize", fitCanvas);
   document.addEventListener("keydown", onKeyDown);
   fitCanvas();
-  canvas.focus();
+  focusTyping();
+  // A click anywhere but on the buttons gives the keyboard back to the game.
+  document.addEventListener("mousedown", (event) => {
+    if (event.target instanceof HTMLButtonElement) return;
+    event.preventDefault();
+    focusTyping();
+  });
 
   const program = document.createElement("script");
   program.src = "zorblemunk.js";
