@@ -36,8 +36,12 @@ WorkletSpeaker* zm_speaker_new(int volume, int filter) {
 // Where render leaves its samples: kMaxFrames floats.
 float* zm_speaker_buffer(WorkletSpeaker* speaker) { return speaker->buffer.data(); }
 
-void zm_speaker_render(WorkletSpeaker* speaker, int frames) {
-    speaker->synth.render(speaker->buffer.data(), std::min(static_cast<size_t>(frames), kMaxFrames));
+// Renders a quantum; 1 when it ends the sound, so that the quanta after it are silence until
+// the next request and need no rendering.
+int zm_speaker_render(WorkletSpeaker* speaker, int frames) {
+    const size_t n = std::min(static_cast<size_t>(frames), kMaxFrames);
+    speaker->synth.render(speaker->buffer.data(), n);
+    return speaker->synth.quietAfter(speaker->buffer.data(), n) ? 1 : 0;
 }
 
 // The speaker's state as the game last set it: a timer divisor, or 0 for silence.

@@ -187,4 +187,10 @@ void SpeakerSynth::render(float* out, size_t frames) {
     for (size_t i = 0; i < frames; ++i) out[i] = limited(nextSample());
 }
 
+bool SpeakerSynth::quietAfter(const float* rendered, size_t frames) const {
+    constexpr float kSilence = 1e-4f;
+    return !sounding() && !ringing() &&
+           std::all_of(rendered, rendered + frames, [](float v) { return std::abs(v) < kSilence; });
+}
+
 }  // namespace zm

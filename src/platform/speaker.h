@@ -79,6 +79,10 @@ public:
     float amplitude() const { return amplitude_; }
 
     void render(float* out, size_t frames);
+    // Whether the samples just rendered end the sound: nothing sounds and they all stay below
+    // -80 dBFS, so until the next request every sample is silence (the output may stop without
+    // cutting off the last of a tone).
+    bool quietAfter(const float* rendered, size_t frames) const;
     // A sample as it leaves: unchanged up to -1 dBFS, bent smoothly below full scale above.
     static float limited(float x);
 

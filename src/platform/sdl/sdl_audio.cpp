@@ -1,18 +1,13 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <algorithm>
 #include <atomic>
-#include <cmath>
 
 namespace zm {
 
 namespace {
 // 256 frames at 48 kHz is 5.3 ms: a request is heard at the start of the next buffer.
 constexpr Uint16 kBufferFrames = 256;
-// A buffer whose samples all stay below this (-80 dBFS) is silence: the device may close after
-// it without cutting off the last of a tone.
-constexpr float kSilence = 1e-4f;
 }  // namespace
 
 struct SdlAudio::Impl {
@@ -70,9 +65,7 @@ struct SdlAudio::Impl {
         const size_t frames = size_t(len) / sizeof(float);
         self.synth.render(out, frames);
         self.framesRendered.fetch_add(frames, std::memory_order_release);
-        const bool silent = !self.synth.sounding() && !self.synth.ringing() &&
-                            std::all_of(out, out + frames, [](float v) { return std::abs(v) < kSilence; });
-        if (silent) self.silentAfter.store(requested, std::memory_order_release);
+        if (self.synth.quietAfter(out, frames)) self.silentAfter.store(requested, std::memory_order_release);
     }
 };
 

@@ -15,15 +15,22 @@ class ZorblemunkSpeaker extends AudioWorkletProcessor {
     this.wasm = new WebAssembly.Instance(o.module, imports).exports;
     if (this.wasm._initialize) this.wasm._initialize();
     this.synth = this.wasm.zm_speaker_new(o.volume, o.filter);
+    // Quiet: the last quantum ended the sound, and the output is left silent until a request.
+    this.quiet = false;
     this.port.onmessage = (e) => {
       if (e.data.bell) this.wasm.zm_speaker_bell(this.synth);
       else this.wasm.zm_speaker_apply(this.synth, e.data.divisor >>> 0);
+      this.quiet = false;
     };
   }
 
   process(inputs, outputs) {
     const out = outputs[0][0];
-    this.wasm.zm_speaker_render(this.synth, out.length);
+    if (this.quiet) {
+      out.fill(0);
+      return true;
+    }
+    this.quiet = this.wasm.zm_speaker_render(this.synth, out.length) !== 0;
     const at = this.wasm.zm_speaker_buffer(this.synth);
     out.set(new Float32Array(this.wasm.memory.buffer, at, out.length));
     return true;
