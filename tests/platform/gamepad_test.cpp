@@ -123,7 +123,7 @@ TEST_F(GamepadTest, OnTheTextPagesButtonsChooseStartAndQuitAndNothingGoesIntoANa
 TEST_F(GamepadTest, TheStickSteersOnceWhenItsDirectionChangesOutsideTheDeadZone) {
     const int pad = plugIn();
     keys();
-    const int in = GamepadInput::kStickDeadZone - 1, out = GamepadInput::kStickDeadZone;
+    const int in = GamepadKeys::kStickDeadZone - 1, out = GamepadKeys::kStickDeadZone;
     const struct {
         int x, y;
         const char* typed;
