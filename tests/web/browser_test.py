@@ -165,6 +165,50 @@ class BrowserTest(unittest.TestCase):
         self.assertGreater(coloured, 1000, "no colour game on the canvas")
         self.assertEqual(self.browser.errors, [])
 
+    # A pad in the browser's standard layout, put in the page's place of the real ones: the
+    # page's readings are counted, so that a press is held until the program has read it.
+    FAKE_PAD = """(() => {
+      const pad = {id: "test pad", index: 0, connected: true, mapping: "standard", timestamp: 0,
+                   buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0})),
+                   axes: [0, 0, 0, 0]};
+      window.testPad = {pad, reads: 0};
+      Object.defineProperty(navigator, "getGamepads", {
+        configurable: true, value: () => (++window.testPad.reads, [pad, null, null, null])});
+      window.dispatchEvent(new Event("gamepadconnected"));
+    })()"""
+
+    def press_pad_button(self, button):
+        """Holds a button of the fake pad until the page has read it twice, then lets it go."""
+        reads = self.browser.evaluate(f"testPad.pad.buttons[{button}].pressed = true, testPad.reads")
+        self.browser.wait_for(f"testPad.reads >= {reads + 2}", timeout=5)
+        self.browser.evaluate(f"testPad.pad.buttons[{button}].pressed = false")
+
+    def test_a_pad_starts_a_colour_game_and_steers_player_one(self):
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)
+        self.browser.evaluate(self.FAKE_PAD)
+        self.press_pad_button(0)  # A: colour play
+        time.sleep(0.3)
+        self.press_pad_button(9)  # Start
+        deadline = time.monotonic() + 15
+        while not self.moving():  # past the start tune: the ghosts move
+            self.assertLess(time.monotonic(), deadline, "nothing moves on the canvas")
+
+        def disc(colour, top):
+            """The pixels of a colour where a player's disc stands at its start (as the native
+            headless run draws it): the players stand there until they are steered."""
+            pixels = self.frame()
+            return sum(1 for y in range(top, top + 23) for x in range(455, 483)
+                       if pixels[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3] == colour)
+        yellow, green = bytes((0xFF, 0xFF, 0x55)), bytes((0x55, 0xFF, 0x55))
+        self.assertGreater(disc(yellow, 159), 300, "player 1 is not at its start")
+        self.assertGreater(disc(green, 183), 300, "player 2 is not at its start")
+        self.press_pad_button(12)  # the d-pad's up: player 1 goes up its corridor
+        time.sleep(1.0)
+        self.assertEqual(disc(yellow, 159), 0, "player 1 did not move")
+        self.assertGreater(disc(green, 183), 300, "player 2 moved")
+        self.assertEqual(self.browser.errors, [])
+
     def moving(self):
         before = self.frame()
         time.sleep(0.5)

@@ -40,6 +40,13 @@ EM_JS(char*, zm_take_key, (), {
 EM_JS(int, zm_paused, (), { return Module.zm.paused() ? 1 : 0; });
 EM_JS(void, zm_show_paused, (int paused), { Module.zm.showPaused(paused !== 0); });
 
+EM_JS(void, zm_watch_gamepads, (uint8_t* connected), {
+    Module.zm.watchGamepads(connected ? (on) => { HEAPU8[connected] = on ? 1 : 0; } : null);
+});
+EM_JS(int, zm_read_gamepads, (int32_t* out, int max), {
+    return Module.zm.readGamepads(HEAP32.subarray(out >> 2, (out >> 2) + 4 * max));
+});
+
 EM_JS(void, zm_set_tone, (uint32_t divisor), { Module.zm.setTone(divisor); });
 EM_JS(void, zm_ring_bell, (), { Module.zm.ringBell(); });
 EM_JS(void, zm_set_audio_resting, (int resting), { Module.zm.setAudioResting(resting !== 0); });
@@ -167,6 +174,13 @@ bool takeKey(DomKey& out) {
 
 bool paused() { return zm_paused() != 0; }
 void showPaused(bool paused) { zm_show_paused(paused ? 1 : 0); }
+
+void watchGamepads(uint8_t* connected) { zm_watch_gamepads(connected); }
+
+int readGamepads(GamepadState* out, int max) {
+    static_assert(sizeof(GamepadState) == 4 * sizeof(int32_t));
+    return zm_read_gamepads(reinterpret_cast<int32_t*>(out), max);
+}
 
 void setTone(uint32_t divisor) { zm_set_tone(divisor); }
 void ringBell() { zm_ring_bell(); }

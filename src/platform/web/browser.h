@@ -43,6 +43,20 @@ void showPaused(bool paused);
 // Takes the oldest key press not yet taken; false when there is none.
 bool takeKey(DomKey& out);
 
+// Game controllers in the browser's standard layout. While a pad may be connected the page
+// keeps *connected at 1: it sets it when one connects and clears it when a reading finds none
+// (nullptr stops this). Nothing reads the pads meanwhile.
+void watchGamepads(uint8_t* connected);
+// One pad as a reading found it: the page's number for its connection, bit i of buttons for
+// its button i held, and its left stick (axes 0 and 1) from -32767 to 32767.
+struct GamepadState {
+    int32_t id;
+    uint32_t buttons;
+    int32_t x, y;
+};
+// Fills out with the pads in the standard layout connected now, at most max; their count.
+int readGamepads(GamepadState* out, int max);
+
 // The speaker: the timer divisor now asked for (0 = off), and the bell.
 void setTone(uint32_t divisor);
 void ringBell();

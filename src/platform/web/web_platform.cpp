@@ -4,12 +4,14 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "platform/frame_renderer.h"
 #include "platform/speaker.h"
 #include "platform/web/browser.h"
 #include "platform/web/dom_keyboard.h"
+#include "platform/web/web_gamepads.h"
 
 namespace zm {
 
@@ -29,6 +31,9 @@ constexpr double kIdleKeyWaitMs = 50.0;
 constexpr double kIdleAfterMs = 100.0;
 // The longest the program keeps the page without giving it back to the browser.
 constexpr double kLongestBusyMs = 50.0;
+// While a pad is connected its buttons are read at least this often, so that a short press is
+// seen: about as often as the browser itself samples the pads.
+constexpr double kPadPollMs = 16.0;
 
 class WebPlatform final : public Platform {
 public:
@@ -65,7 +70,7 @@ public:
         double now = browser::monotonicMs();
         while (now < deadline) {
             presentIfDue(now);
-            browser::waitUntil(std::min(deadline, nextDisplayChange(now)), false);
+            browser::waitUntil(std::min({deadline, nextDisplayChange(now), nextPadPoll(now)}), false);
             const double heldBefore = heldMs_;
             takeKeys();
             deadline += heldMs_ - heldBefore;  // a pause is no part of the delay
@@ -113,6 +118,7 @@ protected:
         double wake = now + kBusyKeyWaitMs;
         if (now - busyMs_ > kIdleAfterMs) wake = std::clamp(nextDisplayChange(now), wake, now + kIdleKeyWaitMs);
         if (scripting_.replay) wake = std::min(wake, replayClockCatchUp(now));
+        wake = std::min(wake, nextPadPoll(now));
         browser::waitUntil(wake, true);
         takeKeys();
         lastWaitMs_ = browser::monotonicMs();
@@ -243,6 +249,25 @@ private:
             if (scripting_.replay) quitNow();
             type({{typed->ch, typed->code}});
         }
+        takePadKeys(true);
+    }
+
+    // The pads' presses and sticks, typed as keys; after a pause (typing false) only what they
+    // hold is taken in, as keys typed meanwhile are not the game's.
+    void takePadKeys(bool typing) {
+        if (!pads_.active()) return;
+        padKeys_.clear();
+        const PadReading reading = typingName()       ? PadReading::names
+                                   : inGraphicsMode() ? PadReading::play
+                                                      : PadReading::commands;
+        pads_.poll(reading, padKeys_);
+        if (!typing || padKeys_.empty()) return;
+        if (scripting_.replay) quitNow();
+        for (TypedKey k : padKeys_) type({{k.ch, k.code}});
+    }
+
+    double nextPadPoll(double now) const {
+        return pads_.active() ? now + kPadPollMs : std::numeric_limits<double>::infinity();
     }
 
     // The Pause key, or the page hidden or without the keyboard: the game is held inside the
@@ -255,6 +280,7 @@ private:
         heldMs_ += browser::monotonicMs() - start;
         browser::showPaused(false);
         browser::setAudioResting(!inGraphicsMode());
+        takePadKeys(false);
     }
 
     void type(const std::vector<ScriptKey>& typed) {
@@ -325,6 +351,8 @@ private:
 
     WebScripting scripting_;
     KeyBindings bindings_;  // the game's own steering keys
+    WebGamepads pads_;
+    std::vector<TypedKey> padKeys_;
     ToneRequests tones_;
     uint32_t postedDivisor_ = 0;
     RgbImage frame_;

@@ -49,6 +49,45 @@
   const keys = [];
   let wakeOnKey = null;
 
+  // Game controllers in the browser's standard layout, read at the program's key polls; until
+  // one connects, the program reads none. Each connection has a number of its own, so a pad
+  // unplugged and plugged in again between two readings comes back as a new pad.
+  const kPadButtons = 17;
+  let notePads = null, padConnected = false, padsNumbered = 0;
+  const padNumbers = new Map();  // Gamepad.index -> the number of its connection
+  window.addEventListener("gamepadconnected", () => {
+    padConnected = true;
+    if (notePads) notePads(true);
+  });
+  window.addEventListener("gamepaddisconnected", (event) => event.gamepad && padNumbers.delete(event.gamepad.index));
+
+  function watchGamepads(note) {
+    notePads = note;
+    if (note && padConnected) note(true);
+  }
+
+  // Four numbers a pad into out: its number, its buttons held (bit i for button i), its left
+  // stick's x and y (of 32767). Their count.
+  function readGamepads(out) {
+    const stick = (v) => Math.round(Math.max(-1, Math.min(1, v || 0)) * 32767);
+    const present = new Set();
+    let count = 0;
+    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
+      if (!pad || !pad.connected || pad.mapping !== "standard" || 4 * count >= out.length) continue;
+      present.add(pad.index);
+      if (!padNumbers.has(pad.index)) padNumbers.set(pad.index, ++padsNumbered);
+      let held = 0;
+      for (let i = 0; i < Math.min(pad.buttons.length, kPadButtons); ++i) held |= pad.buttons[i].pressed ? 1 << i : 0;
+      out.set([padNumbers.get(pad.index), held, stick(pad.axes[0]), stick(pad.axes[1])], 4 * count++);
+    }
+    for (const index of padNumbers.keys()) if (!present.has(index)) padNumbers.delete(index);
+    if (!count) {
+      padConnected = false;
+      if (notePads) notePads(false);
+    }
+    return count;
+  }
+
   // Paused by the Pause key, or by the page hidden or without the keyboard.
   let pausedByKey = false, pausedByFocus = false;
   const title = document.title;
@@ -347,7 +386,7 @@
       },
       locks: {},  // the releases of the table's locks held, by file
       paused: () => pausedByKey || pausedByFocus, showPaused,
-      waitUntil, takeKey: () => keys.shift(), setTone, ringBell, setAudioResting, storageGet, storagePut, storageRemove,
+      waitUntil, takeKey: () => keys.shift(), watchGamepads, readGamepads, setTone, ringBell, setAudioResting, storageGet, storagePut, storageRemove,
       writeDump, writeShot, showExitStatus, say,
     },
     print: (text) => console.log(text),
