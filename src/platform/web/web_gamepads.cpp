@@ -19,6 +19,19 @@ WebGamepads::WebGamepads() { browser::watchGamepads(&connected_); }
 WebGamepads::~WebGamepads() { browser::watchGamepads(nullptr); }
 
 void WebGamepads::poll(PadReading reading, std::vector<TypedKey>& typed) {
+    const double now = browser::monotonicMs();
+    if (now - readMs_ < kReadGapMs) return;
+    readMs_ = now;
+    read(reading, typed);
+}
+
+void WebGamepads::passOver() {
+    readMs_ = browser::monotonicMs();
+    passedOver_.clear();
+    read(PadReading::names, passedOver_);  // where no button types
+}
+
+void WebGamepads::read(PadReading reading, std::vector<TypedKey>& typed) {
     const int count = browser::readGamepads(states_.data(), kMostPads);
     reading_.clear();
     for (int i = 0; i < count; ++i) {

@@ -20,16 +20,26 @@ public:
 
     // Whether a pad may be connected, so that the pads are worth reading.
     bool active() const { return connected_ != 0 || !pads_.empty(); }
-    // Reads the pads, adding the keys that their presses and sticks type to typed.
+    // Reads the pads, adding the keys that their presses and sticks type to typed. The browser
+    // samples its pads every few milliseconds: polls closer together than that read nothing
+    // (play at the highest speed polls all the time).
     void poll(PadReading reading, std::vector<TypedKey>& typed);
+    // Reads the pads now and takes in what they hold without typing anything: after a pause,
+    // whose presses were not the game's.
+    void passOver();
 
 private:
     static constexpr int kMostPads = 8;
+    static constexpr double kReadGapMs = 4.0;
+
+    void read(PadReading reading, std::vector<TypedKey>& typed);
 
     uint8_t connected_ = 0;  // the page's: 1 while a pad may be connected
     PolledGamepads pads_;
     std::array<browser::GamepadState, kMostPads> states_{};
     std::vector<PadSnapshot> reading_;
+    std::vector<TypedKey> passedOver_;
+    double readMs_ = -1000;
 };
 
 }  // namespace zm

@@ -249,19 +249,18 @@ private:
             if (scripting_.replay) quitNow();
             type({{typed->ch, typed->code}});
         }
-        takePadKeys(true);
+        takePadKeys();
     }
 
-    // The pads' presses and sticks, typed as keys; after a pause (typing false) only what they
-    // hold is taken in, as keys typed meanwhile are not the game's.
-    void takePadKeys(bool typing) {
+    // The pads' presses and sticks, typed as keys.
+    void takePadKeys() {
         if (!pads_.active()) return;
         padKeys_.clear();
         const PadReading reading = typingName()       ? PadReading::names
                                    : inGraphicsMode() ? PadReading::play
                                                       : PadReading::commands;
         pads_.poll(reading, padKeys_);
-        if (!typing || padKeys_.empty()) return;
+        if (padKeys_.empty()) return;
         if (scripting_.replay) quitNow();
         for (TypedKey k : padKeys_) type({{k.ch, k.code}});
     }
@@ -280,7 +279,7 @@ private:
         heldMs_ += browser::monotonicMs() - start;
         browser::showPaused(false);
         browser::setAudioResting(!inGraphicsMode());
-        takePadKeys(false);
+        if (pads_.active()) pads_.passOver();
     }
 
     void type(const std::vector<ScriptKey>& typed) {
