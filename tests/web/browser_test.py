@@ -201,10 +201,12 @@ class BrowserTest(unittest.TestCase):
             return sum(1 for y in range(top, top + 23) for x in range(455, 483)
                        if pixels[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3] == colour)
         yellow, green = bytes((0xFF, 0xFF, 0x55)), bytes((0x55, 0xFF, 0x55))
-        self.assertGreater(disc(yellow, 159), 300, "player 1 is not at its start")
+        self.assertGreater(disc(yellow, 159), 300, "no colour game with player 1 at its start")
         self.assertGreater(disc(green, 183), 300, "player 2 is not at its start")
         self.press_pad_button(12)  # the d-pad's up: player 1 goes up its corridor
-        time.sleep(1.0)
+        deadline = time.monotonic() + 5
+        while disc(yellow, 159) and time.monotonic() < deadline:
+            time.sleep(0.1)
         self.assertEqual(disc(yellow, 159), 0, "player 1 did not move")
         self.assertGreater(disc(green, 183), 300, "player 2 moved")
         self.assertEqual(self.browser.errors, [])
