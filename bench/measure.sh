@@ -10,7 +10,9 @@
 # traces; MEASURE_ARGS adds options to the program's command line (MEASURE_ARGS="--scale 4"
 # for the peak memory of a large window; MEASURE_SCREEN=WxH sizes the virtual screen). Needs Xvfb and python3;
 # keys go in through the XTest extension (bench/send_keys.py). The program's own traces
-# (ZORBLEMUNK_TRACE_TICKS, ZORBLEMUNK_TRACE_KEYS) give the times inside it.
+# (ZORBLEMUNK_TRACE_TICKS, ZORBLEMUNK_TRACE_KEYS) give the times inside it. MEASURE_SOUND=server
+# sends the sound to a private sound server (bench/start_sound_server.sh, needs pulseaudio), as
+# on a desktop, and shows that server's CPU too; otherwise SDL's dummy device takes it.
 # Exit status: 0 when every budget holds, 1 when one is missed, 2 when it cannot measure.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -22,29 +24,39 @@ for tool in Xvfb python3; do
 done
 
 work="$(mktemp -d)"
-xvfb_pid="" game_pid="" keys_pid=""
+xvfb_pid="" game_pid="" keys_pid="" sound_pid=""
 cleanup() {
   [ -n "$keys_pid" ] && kill "$keys_pid" 2>/dev/null || true
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  [ -n "$sound_pid" ] && kill "$sound_pid" 2>/dev/null || true
   if [ -n "${MEASURE_KEEP:-}" ]; then echo "measure: traces kept in $work" >&2; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
 . "$here/start_xvfb.sh"
-# No sound server here: SDL's dummy device runs the audio thread at the real buffer rhythm.
-export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+if [ "${MEASURE_SOUND:-}" = server ]; then
+  . "$here/start_sound_server.sh"
+  export SDL_AUDIODRIVER=pulseaudio
+else
+  # No sound server: SDL's dummy device runs the audio thread at the real buffer rhythm.
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+fi
 
 send() { python3 "$here/send_keys.py" "$1" "${2:-1}" "${3:-0}"; }
-cpu_ns() { cat "/proc/$1/task/"*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+cpu_ns() {
+  [ -n "$1" ] || { echo 0; return; }
+  cat "/proc/$1/task/"*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'
+}
 now_ns() { date +%s%N; }
-# CPU of the game (and of the X server, for information) over a window of $seconds.
+# CPU of the game (and of the X server and the sound server, for information) over a window
+# of $seconds.
 cpu_window() {
-  local label="$1" budget="$2" c0 x0 t0 c1 x1 t1
-  c0="$(cpu_ns "$game_pid")" x0="$(cpu_ns "$xvfb_pid")" t0="$(now_ns)"
+  local label="$1" budget="$2" c0 x0 s0 t0 c1 x1 s1 t1
+  c0="$(cpu_ns "$game_pid")" x0="$(cpu_ns "$xvfb_pid")" s0="$(cpu_ns "$sound_pid")" t0="$(now_ns)"
   sleep "$seconds"
-  c1="$(cpu_ns "$game_pid")" x1="$(cpu_ns "$xvfb_pid")" t1="$(now_ns)"
-  echo "cpu $label $((c1 - c0)) $((x1 - x0)) $((t1 - t0)) $budget" >>"$work/figures"
+  c1="$(cpu_ns "$game_pid")" x1="$(cpu_ns "$xvfb_pid")" s1="$(cpu_ns "$sound_pid")" t1="$(now_ns)"
+  echo "cpu $label $((c1 - c0)) $((x1 - x0)) $((t1 - t0)) $budget $((s1 - s0))" >>"$work/figures"
 }
 # Waits until the tick trace says so (a python condition on the list of its lines).
 wait_trace() {
@@ -119,9 +131,10 @@ wait "$game_pid" || status=$?
 game_pid=""
 [ "$status" -eq 0 ] || echo "measure: the program ended with status $status after q" >&2
 
-python3 - "$work" "$(getconf CLK_TCK)" <<'EOF'
+python3 - "$work" "$(getconf CLK_TCK)" "${sound_pid:+server}" <<'EOF'
 import statistics, sys
 work = sys.argv[1]
+sound_server = sys.argv[3] == "server"
 failed = False
 
 def verdict(ok):
@@ -149,11 +162,12 @@ print(f"start-up to the title frame: {startup:.1f} ms (budget <= 50 ms): {verdic
 # CPU windows.
 for f in figures:
     if f[0] == "cpu":
-        label, game, xserver, wall, budget = f[1], int(f[2]), int(f[3]), int(f[4]), float(f[5])
+        label, game, xserver, wall, budget, sound = f[1], int(f[2]), int(f[3]), int(f[4]), float(f[5]), int(f[6])
         share = 100 * game / wall
         limit = 1.0 if label == "play" else budget
+        server = f", sound server {100 * sound / wall:.2f} %" if sound_server else ""
         print(f"CPU {label:6s}: {share:5.2f} % of one core (budget <= {limit:g} %): {verdict(share <= limit)}"
-              f"   [X server {100 * xserver / wall:.2f} %]")
+              f"   [X server {100 * xserver / wall:.2f} %{server}]")
 
 # The tick period in play: from one tick's delay start to the next, for ticks with no other
 # wait between them (an eaten pill or a lost life plays a sweep of shorter waits).

@@ -1,15 +1,22 @@
 """The browser version against its budgets, in Debian's headless Chromium: the title page shown
 after the page starts loading (from a local server), the size of what the page loads, and the CPU
 of the whole browser (every one of its processes) on the title page and in colour play at the
-calibrated speed.
+calibrated speed, both players steering as in bench/measure.sh.
 
     python3 bench/web_measure.py [SITE_DIR]      (default build/web; scripts/web.sh --build)
 
-MEASURE_SECONDS (default 10) sets each CPU window. Exit status 0 when every budget holds, 1
-when one is missed, 2 when it cannot measure."""
+MEASURE_SECONDS (default 10) sets each CPU window. MEASURE_SOUND=server sends the sound to a
+private sound server (bench/start_sound_server.sh, needs pulseaudio), as on a desktop, and
+shows that server's CPU too; otherwise Chromium's own output takes it, muted. Exit status 0
+when every budget holds, 1 when one is missed, 2 when it cannot measure."""
 import os
 import pathlib
+import shutil
+import signal
+import subprocess
 import sys
+import tempfile
+import threading
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -40,11 +47,33 @@ def tree_cpu_seconds(pid):
     return total / TICKS
 
 
-def cpu_window(browser, seconds):
-    c0, t0 = tree_cpu_seconds(browser.process.pid), time.monotonic()
+def cpu_window(browser, seconds, sound_server=None):
+    """The browser's share of a core over the window, and the sound server's (None without one)."""
+    pids = [browser.process.pid] + ([sound_server] if sound_server else [])
+    c0, t0 = [tree_cpu_seconds(p) for p in pids], time.monotonic()
     time.sleep(seconds)
-    c1, t1 = tree_cpu_seconds(browser.process.pid), time.monotonic()
-    return 100.0 * (c1 - c0) / (t1 - t0)
+    c1, t1 = [tree_cpu_seconds(p) for p in pids], time.monotonic()
+    shares = [100.0 * (b - a) / (t1 - t0) for a, b in zip(c0, c1)]
+    return shares[0], (shares[1] if sound_server else None)
+
+
+def start_sound_server(work):
+    """Starts the sound server of bench/start_sound_server.sh: (its pid, PULSE_SERVER), or None."""
+    script = f'work={work}; . "{ROOT}/bench/start_sound_server.sh"; echo "$sound_pid $PULSE_SERVER"'
+    answer = subprocess.run(["bash", "-c", script], stdout=subprocess.PIPE, text=True).stdout.split()
+    return (int(answer[0]), answer[1]) if len(answer) == 2 else None
+
+
+def steer(browser, stop):
+    """Both players steer about four times a second: e 8 f 6 c 2 s 4, as bench/measure.sh."""
+    keys = [("e", "KeyE"), ("8", "Digit8"), ("f", "KeyF"), ("6", "Digit6"),
+            ("c", "KeyC"), ("2", "Digit2"), ("s", "KeyS"), ("4", "Digit4")]
+    while not stop.is_set():
+        for key, code in keys:
+            if stop.is_set():
+                return
+            browser.press(key, code, key)
+            time.sleep(0.12)
 
 
 def main():
@@ -58,6 +87,13 @@ def main():
         print("web_measure: Chromium is not installed", file=sys.stderr)
         return 2
     browser_test.SITE = site_dir
+    work = tempfile.mkdtemp(prefix="zm-web-measure-")
+    sound_server = None
+    if os.environ.get("MEASURE_SOUND") == "server":
+        started = start_sound_server(work)
+        if not started:
+            return 2
+        sound_server, os.environ["PULSE_SERVER"] = started
     site = browser_test.Site()
     browser = cdp.Browser(executable)
     ok = True
@@ -74,17 +110,24 @@ def main():
               " ms (budget 1000 ms)")
         # A browser of its own for the CPU figures, with no page loaded before this one.
         browser.close()
-        browser = cdp.Browser(executable)
+        browser = cdp.Browser(executable, sound=sound_server is not None)
         browser.open(site.url)
         browser.wait_for("Module.zm.firstPictureMs", timeout=10)
         time.sleep(1)
-        print(f"CPU, title page: {cpu_window(browser, seconds):.1f} % of a core")
+        title, title_sound = cpu_window(browser, seconds, sound_server)
+        server = lambda share: f" [sound server {share:.1f} %]" if share is not None else ""  # noqa: E731
+        print(f"CPU, title page: {title:.1f} % of a core{server(title_sound)}")
         browser.press("c", "KeyC", "c")
         time.sleep(0.3)
         browser.press(" ", "Space", " ")
         time.sleep(5)  # past the start tune, into play
-        play = cpu_window(browser, seconds)
-        print(f"CPU, colour play at the calibrated speed: {play:.1f} % of a core "
+        stop = threading.Event()
+        steering = threading.Thread(target=steer, args=(browser, stop), daemon=True)
+        steering.start()
+        play, play_sound = cpu_window(browser, seconds, sound_server)
+        stop.set()
+        steering.join()
+        print(f"CPU, colour play at the calibrated speed: {play:.1f} % of a core{server(play_sound)} "
               "(budget: 3 x the window's, bench/measure.sh)")
         if browser.errors:
             print("console errors: " + "; ".join(browser.errors))
@@ -92,6 +135,9 @@ def main():
     finally:
         browser.close()
         site.close()
+        if sound_server:
+            os.kill(sound_server, signal.SIGTERM)
+        shutil.rmtree(work, ignore_errors=True)
     return 0 if ok else 1
 
 

@@ -24,14 +24,16 @@ def find_chromium():
 class Browser:
     """One headless browser with one page; console errors and uncaught exceptions are kept."""
 
-    def __init__(self, executable, window=(1000, 800)):
+    def __init__(self, executable, window=(1000, 800), sound=False):
         self.profile = tempfile.mkdtemp(prefix="zm-chromium-")
         command_read, command_write = os.pipe()
         answer_read, answer_write = os.pipe()
         args = [executable, "--headless=new", "--remote-debugging-pipe", "--no-first-run",
                 "--no-default-browser-check", "--disable-gpu", "--disable-extensions",
-                "--autoplay-policy=no-user-gesture-required", "--mute-audio",
+                "--autoplay-policy=no-user-gesture-required",
                 f"--window-size={window[0]},{window[1]}", f"--user-data-dir={self.profile}"]
+        if not sound:
+            args.append("--mute-audio")
         # The sandbox needs an unprivileged user; as root Chromium refuses to start with it.
         if os.geteuid() == 0:
             args.append("--no-sandbox")

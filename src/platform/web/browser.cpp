@@ -37,6 +37,8 @@ EM_JS(char*, zm_take_key, (), {
     return p;
 });
 
+EM_JS(void, zm_set_typing_names, (int typing), { Module.zm.setTypingNames(typing !== 0); });
+
 EM_JS(int, zm_paused, (), { return Module.zm.paused() ? 1 : 0; });
 EM_JS(void, zm_show_paused, (int paused), { Module.zm.showPaused(paused !== 0); });
 
@@ -171,6 +173,8 @@ bool takeKey(DomKey& out) {
     out.key = tab == std::string::npos ? std::string() : text.substr(tab + 1);
     return true;
 }
+
+void setTypingNames(bool typing) { zm_set_typing_names(typing ? 1 : 0); }
 
 bool paused() { return zm_paused() != 0; }
 void showPaused(bool paused) { zm_show_paused(paused ? 1 : 0); }

@@ -42,6 +42,10 @@ void showPaused(bool paused);
 
 // Takes the oldest key press not yet taken; false when there is none.
 bool takeKey(DomKey& out);
+// While a name is typed, keys that type give their text too (composed from dead keys, or
+// from an input method); otherwise the page keeps them from typing anything, which costs the
+// browser nothing.
+void setTypingNames(bool typing);
 
 // Game controllers in the browser's standard layout. While a pad may be connected the page
 // keeps *connected at 1: it sets it when one connects and clears it when a reading finds none

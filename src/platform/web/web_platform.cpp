@@ -239,6 +239,10 @@ private:
     // plays, a key for the game ends it, as the game's own quit.
     void takeKeys() {
         if (browser::paused()) holdWhilePaused();
+        if (typingName() != pageTypesNames_) {
+            pageTypesNames_ = typingName();
+            browser::setTypingNames(pageTypesNames_);
+        }
         browser::DomKey press;
         while (browser::takeKey(press)) {
             const DomKeyReading reading = typingName()       ? DomKeyReading::names
@@ -352,6 +356,7 @@ private:
     KeyBindings bindings_;  // the game's own steering keys
     WebGamepads pads_;
     std::vector<TypedKey> padKeys_;
+    bool pageTypesNames_ = false;  // what the page was last told
     ToneRequests tones_;
     uint32_t postedDivisor_ = 0;
     RgbImage frame_;

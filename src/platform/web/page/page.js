@@ -105,17 +105,22 @@
   }
 
   // The keyboard's target: a field nobody sees, so that the browser composes what dead keys
-  // and input methods type (an accent and a letter) and hands it over as text. A key that
-  // types is left to the field, which gives its text as one more event after the key itself;
-  // every other key is the game's alone.
+  // and input methods type (an accent and a letter) and hands it over as text. While a name is
+  // typed, a key that types is left to the field, which gives its text as one more event after
+  // the key itself; every other key, and every key outside names, is the game's alone.
   const typing = document.getElementById("typing");
+  let typingNames = false;
   let composing = false;
+  function setTypingNames(on) {
+    typingNames = on;
+    if (!on && !composing) typing.value = "";
+  }
   function focusTyping() {
     if (document.activeElement !== typing) typing.focus({preventScroll: true});
   }
 
   function typesText(event) {
-    if (event.target !== typing) return false;
+    if (event.target !== typing || !(typingNames || composing)) return false;
     if (event.isComposing || event.key === "Dead" || event.key === "Process") return true;
     const altGraph = event.getModifierState && event.getModifierState("AltGraph");
     return [...event.key].length === 1 && (altGraph || !(event.ctrlKey || event.altKey || event.metaKey));
@@ -386,7 +391,8 @@
       },
       locks: {},  // the releases of the table's locks held, by file
       paused: () => pausedByKey || pausedByFocus, showPaused,
-      waitUntil, takeKey: () => keys.shift(), watchGamepads, readGamepads, setTone, ringBell, setAudioResting, storageGet, storagePut, storageRemove,
+      waitUntil, takeKey: () => keys.shift(), setTypingNames, watchGamepads, readGamepads, setTone, ringBell,
+      setAudioResting, storageGet, storagePut, storageRemove,
       writeDump, writeShot, showExitStatus, say,
     },
     print: (text) => console.log(text),
