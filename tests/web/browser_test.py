@@ -325,6 +325,20 @@ class BrowserTest(unittest.TestCase):
                 break  # the text screen of the table, waiting for a name
             time.sleep(0.25)
         self.assertIsNotNone(grey_since, "the game did not end in time")
+        # What the page saw of the keys and what the program took, for a failure to show.
+        self.browser.evaluate("""(() => {
+            window.zmKeyLog = [];
+            const note = (what) => window.zmKeyLog.push(performance.now().toFixed(0) + " " + what);
+            for (const type of ["keydown", "compositionend", "input"]) {
+                document.addEventListener(type, (e) => note(`${type} ${e.key || ""} ${e.defaultPrevented ? "prevented" : ""}`));
+            }
+            const take = Module.zm.takeKey;
+            Module.zm.takeKey = () => {
+                const k = take();
+                if (k) note("taken " + JSON.stringify(k));
+                return k;
+            };
+        })()""")
         for records, name in enumerate(("Ann", "Zo"), 1):
             for ch in name:
                 self.browser.press(ch, "Key" + ch.upper(), ch, modifiers=8 if ch.isupper() else 0)
@@ -332,8 +346,11 @@ class BrowserTest(unittest.TestCase):
                 self.browser.compose("BracketRight", "\u00b4", "KeyE", "\u00e9")
             self.browser.press("Enter", "Enter", "\r")
             # The name is saved before the next one is asked for.
-            self.browser.wait_for(f"(localStorage.getItem('zorblemunk:Zorblem.His') || '').length >= {15 * records}",
-                                  timeout=5)
+            try:
+                self.browser.wait_for(
+                    f"(localStorage.getItem('zorblemunk:Zorblem.His') || '').length >= {15 * records}", timeout=10)
+            except cdp.BrowserError:
+                self.fail(f"name {records} was not saved; the keys:\n" + "\n".join(self.browser.evaluate("zmKeyLog")))
         self.assertEqual(self.download_table(), files["Zorblem.His"])
         self.browser.open(self.site.url)
         self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)

@@ -154,13 +154,22 @@ class Browser:
     def compose(self, dead_code, accent, letter_code, result):
         """A dead key and the letter after it, as an input method composes them: the dead key
         opens a composition showing the accent; the letter, taken by the input method (its
-        keydown says only "Process"), ends it with the composed text."""
+        keydown says only "Process"), ends it with the composed text. Returns once the page has
+        seen the composition end, as a player sees the letter appear before typing on."""
+        ended = self.evaluate("""(() => {
+            if (!("zmCompositionsEnded" in window)) {
+                window.zmCompositionsEnded = 0;
+                document.addEventListener("compositionend", () => ++window.zmCompositionsEnded, true);
+            }
+            return window.zmCompositionsEnded;
+        })()""")
         self.send("Input.dispatchKeyEvent", type="rawKeyDown", key="Dead", code=dead_code)
         self.send("Input.imeSetComposition", text=accent, selectionStart=1, selectionEnd=1)
         self.send("Input.dispatchKeyEvent", type="keyUp", key="Dead", code=dead_code)
         self.send("Input.dispatchKeyEvent", type="rawKeyDown", key="Process", code=letter_code)
         self.send("Input.insertText", text=result)
         self.send("Input.dispatchKeyEvent", type="keyUp", key=result, code=letter_code)
+        self.wait_for(f"window.zmCompositionsEnded > {ended}", timeout=5)
 
     def close(self):
         try:
