@@ -272,6 +272,27 @@ class BrowserTest(unittest.TestCase):
         self.assert_same_dumps(dumps, files)
         self.assertEqual(self.browser.errors, [])
 
+    def test_a_key_that_ends_a_wait_early_leaves_the_next_waits_alone(self):
+        # Once a script has ended, the page's waits are free to try: a key ends a key wait at
+        # once, at moments that catch the wait's own timer or message on the way; the wait
+        # after it must still end on time, and so must the next key wait.
+        self.page_run("script=scripts/bad_event.script")
+        outcome = self.browser.evaluate("""(async () => {
+            const zm = Module.zm;
+            const within = (promise, ms) =>
+                Promise.race([promise.then(() => true), new Promise((r) => setTimeout(() => r(false), ms))]);
+            for (let i = 0; i < 300; ++i) {
+                const keyWait = zm.waitUntil(performance.now() + 20, true);
+                await new Promise((r) => (i % 3 === 0 ? queueMicrotask(r) : setTimeout(r, i % 3 - 1)));
+                document.dispatchEvent(new KeyboardEvent("keydown", {code: "KeyA", key: "a"}));
+                if (!await within(keyWait, 1000)) return `key wait ${i} did not end with its key`;
+                while (zm.takeKey()) {}
+                if (!await within(zm.waitUntil(performance.now() + 2, false), 1000)) return `wait ${i} did not end`;
+            }
+            return "ok";
+        })()""", timeout=60)
+        self.assertEqual(outcome, "ok")
+
     def download_table(self):
         """The bytes the page's download button gives, or None when it gives no file."""
         folder = self.scratch / "downloads"

@@ -173,17 +173,24 @@
   // little late is made up by the next one. A timer is only ever set from a message turn, as
   // browsers hold timers set from timers back to 4 ms once they nest.
   const kTimerLateMs = 0.3;
+  // One wait at a time owns the message channel and the wake-up by key: a message posted by a
+  // wait that a key has ended since is let go, and an ended wait touches nothing of the next.
   const channel = new MessageChannel();
   let onMessage = null;
-  channel.port1.onmessage = () => onMessage && onMessage();
+  let posted = 0;
+  channel.port1.onmessage = (event) => event.data === posted && onMessage && onMessage();
 
   function waitUntil(untilMs, endOnKey) {
     return new Promise((resolve) => {
       let timer = 0;
+      let finished = false;
+      const inTurn = () => step(true);
       const done = () => {
+        if (finished) return;
+        finished = true;
         clearTimeout(timer);
-        wakeOnKey = null;
-        onMessage = null;
+        if (wakeOnKey === done) wakeOnKey = null;
+        if (onMessage === inTurn) onMessage = null;
         resolve();
       };
       if (endOnKey) {
@@ -191,16 +198,17 @@
         wakeOnKey = done;
       }
       // Even a wait that is over takes one message turn, so the browser handles what came.
-      const step = (inTurn) => {
+      const step = (turned) => {
+        if (finished) return;
         const left = untilMs - performance.now();
-        if (left <= 0 && inTurn) return done();
+        if (left <= 0 && turned) return done();
         // A key ends a key wait anyway: that one need not be exact.
         const whole = endOnKey ? Math.ceil(left) : Math.round(left - kTimerLateMs);
-        if (inTurn && whole >= 1) {
+        if (turned && whole >= 1) {
           timer = setTimeout(() => step(false), whole);
         } else {
-          onMessage = () => step(true);
-          channel.port2.postMessage(0);
+          onMessage = inTurn;
+          channel.port2.postMessage(++posted);
         }
       };
       step(false);
