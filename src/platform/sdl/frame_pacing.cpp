@@ -118,10 +118,7 @@ bool FramePacer::cursorLit() const { return cursorLitAt(KeyTrace::monotonicNanos
 
 bool FramePacer::cursorLitAt(int64_t now) const { return ((now - epochNs_) / kCursorPhaseNs) % 2 == 0; }
 
-FramePacer::Shown FramePacer::current(int64_t now) const {
-    if (platform_.inGraphicsMode()) return {platform_.displayMode(), platform_.framebuffer().generation, 0, false};
-    return {platform_.displayMode(), 0, platform_.text().generation(), cursorLitAt(now)};
-}
+FramePacer::Shown FramePacer::current(int64_t now) const { return ShownPicture::of(platform_, cursorLitAt(now)); }
 
 // When the picture may next need showing: the next blink of the cursor, or the end of this
 // refresh period for a change not yet shown.

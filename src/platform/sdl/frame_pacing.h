@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/frame_renderer.h"
+#include "platform/shown_picture.h"
 
 namespace zm {
 
@@ -45,14 +46,7 @@ public:
     bool cursorLit() const;
 
 private:
-    // What the display shows: a mode's picture and, in text mode, the cursor's phase.
-    struct Shown {
-        uint8_t mode = 0xFF;
-        uint64_t framebuffer = 0;
-        uint64_t text = 0;
-        bool cursorLit = false;
-        bool operator==(const Shown&) const = default;
-    };
+    using Shown = ShownPicture;
 
     bool cursorLitAt(int64_t now) const;
     Shown current(int64_t now) const;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/frame_renderer.h"
+#include "platform/shown_picture.h"
 #include "platform/speaker.h"
 #include "platform/web/browser.h"
 #include "platform/web/dom_keyboard.h"
@@ -129,13 +130,7 @@ protected:
     void showFatalMessage(const std::string& message) override { browser::showMessage(message); }
 
 private:
-    struct Shown {
-        uint8_t mode = 0xFF;
-        uint64_t framebuffer = 0;
-        uint64_t text = 0;
-        bool cursorLit = false;
-        bool operator==(const Shown&) const = default;
-    };
+    using Shown = ShownPicture;
 
     // Cheap, as the speed calibration calls the speaker 200000 times: the clock is read at the
     // next wait instead.
@@ -153,10 +148,7 @@ private:
 
     bool cursorLit(double now) const { return static_cast<int64_t>((now - epochMs_) / kCursorPhaseMs) % 2 == 0; }
 
-    Shown current(double now) const {
-        if (inGraphicsMode()) return {displayMode(), framebuffer_.generation, 0, false};
-        return {displayMode(), 0, text_.generation(), cursorLit(now)};
-    }
+    Shown current(double now) const { return ShownPicture::of(*this, cursorLit(now)); }
 
     // When the picture may next need showing: the cursor's next blink, or the end of this
     // refresh period for a change not yet shown.
