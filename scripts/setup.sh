@@ -12,11 +12,11 @@ play_packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev li
 # The presets and the tests: GoogleTest and Google Benchmark, the virtual X server with its window
 # manager and its typing, the fuzzers' clang, the format check (in git's file list), the man page
 # check, the measuring scripts (online play's over delayed links: namespaces, a VDE switch and its
-# wirefilter, ping), the package's tools (dpkg-shlibdeps needs file; its checks), and the browser
+# wirefilter, ping; the sound server the CPU figures can send the sound to), the package's tools (dpkg-shlibdeps needs file; its checks), and the browser
 # version's compiler and the browser its tests run in.
 test_packages=(ninja-build libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-xkb-utils clang
                libclang-rt-14-dev clang-format git groff-base python3 iproute2 iputils-ping vde-switch vde-wirefilter file lintian
-               appstream desktop-file-utils emscripten chromium)
+               appstream desktop-file-utils emscripten chromium pulseaudio)
 # The browser version: Debian's Emscripten, the font, and Python for the page's static server.
 web_packages=(emscripten cmake ninja-build nlohmann-json3-dev console-data python3)
 packages=("${play_packages[@]}")
