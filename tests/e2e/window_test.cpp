@@ -3,10 +3,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <optional>
 #include <set>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -26,6 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using e2e::Child;
 using e2e::haveTool;
+using e2e::kPatience;
 using e2e::XClient;
 using e2e::XSession;
 
@@ -80,7 +84,9 @@ protected:
     }
 
     void startGame(std::vector<std::string> options = {}, std::vector<std::string> environment = {}) {
+        // The logs of a run before are not this run's.
         fs::remove(dir_ / "keys.log");
+        fs::remove(dir_ / "ticks.log");
         options.insert(options.begin(), ZM_BINARY);
         for (std::string e :
              {"DISPLAY=" + x_->display(), std::string("SDL_AUDIODRIVER=dummy"),
@@ -115,14 +121,48 @@ protected:
         return keys;
     }
 
+    // When each key last entered the keyboard buffer, by the key log: nanoseconds on the
+    // monotonic clock, by the key as keysSeen names it.
+    std::map<std::string, int64_t> keysTakenNs() const {
+        std::ifstream in(dir_ / "keys.log");
+        std::map<std::string, int64_t> taken;
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::istringstream fields(line);
+            std::string eventMs, key;
+            int64_t takenNs = 0, seenNs = 0;
+            if (fields >> eventMs >> takenNs >> seenNs >> key) taken[key] = takenNs;
+        }
+        return taken;
+    }
+
     std::string log() const { return e2e::readFile(dir_ / "game.log"); }
+    std::string ticksLog() const { return e2e::readFile(dir_ / "ticks.log"); }
+
+    // Waits until the program has written this text into one of its logs.
+    static bool waitForText(const std::function<std::string()>& read, const std::string& text) {
+        return e2e::waitFor([&] { return read().find(text) != std::string::npos; }, kPatience);
+    }
+
+    // Waits until the level's opening pause of three seconds (the sound off) has run out in the
+    // game's timing log, so that the keys typed next are read in play.
+    bool waitForPlay() const {
+        return waitForText([this] { return ticksLog(); }, "delay 3000 ");
+    }
+
+    // Presses each key once the game has the one before (its key log shows it), so that no key
+    // is typed ahead of what the game is ready for, however slow the machine.
+    void pressEachTaken(const std::vector<std::string>& keys) {
+        for (const std::string& k : keys)
+            ASSERT_TRUE(x_->pressOnceTaken(k, dir_ / "keys.log")) << k << " did not reach the game";
+    }
 
     // Presses F12 (or Shift+F12 for the raw frame) and reads back the screenshot the program saves.
     RgbImage screenshot(const std::string& keyName = "shift+F12") {
         size_t before = countOf(log(), "screenshot saved as ");
         key(keyName);
-        for (int i = 0; i < 500 && countOf(log(), "screenshot saved as ") == before; ++i)
-            std::this_thread::sleep_for(20ms);
+        e2e::waitFor([&] { return countOf(log(), "screenshot saved as ") != before; }, kPatience);
         std::string text = log();
         size_t at = text.rfind("screenshot saved as ");
         RgbImage image;
@@ -224,7 +264,7 @@ TEST_F(WindowTest, TitleThenPlayThenQuitShowsTheScreensAndEndsWithStatusZero) {
         return false;
     };
     RgbImage play;
-    e2e::waitFor([&] { return graphics(play = screenshot()); }, 30s);
+    e2e::waitFor([&] { return graphics(play = screenshot()); }, kPatience);
     ASSERT_EQ(play.rgb.size(), 640u * 350u * 3u);
     std::set<uint32_t> palette, seen;
     for (const Rgb& c : kStandardPalette) palette.insert(packed(c));
@@ -245,7 +285,7 @@ TEST_F(WindowTest, TitleThenPlayThenQuitShowsTheScreensAndEndsWithStatusZero) {
 
     // "q" during play quits at once with status 0.
     type("q");
-    std::optional<int> status = game_->wait(20s);
+    std::optional<int> status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the program did not end after q";
     EXPECT_EQ(*status, 0) << log();
 }
@@ -262,7 +302,7 @@ TEST_F(WindowTest, CommandKeysReachTheGameAsTheUsKeyboardTypedThemAndWindowKeysN
     type("Q");  // and the start prompt quits on Q
     // On the title page keys are read by position: the e acute that xdotool puts on a spare
     // key is no key of the US keyboard, and the keypad's 8 is an 8 without Num Lock too.
-    std::optional<int> status = game_->wait(20s);
+    std::optional<int> status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the program did not end on Q";
     EXPECT_EQ(*status, 0) << log();
     const std::vector<std::string> expected = {"120", "56", "0+75", "0+59", "0+83", "13", "8", "27", "1", "99", "81"};
@@ -288,9 +328,9 @@ TEST_F(WindowTest, EveryLayoutSteersByPositionWithCapsLockOn) {
         ASSERT_TRUE(e2e::useLayout(*x_, layout, onQ)) << layout << ": the layout did not take";
         startGame();
         keyCodes(kTitleToPlay);
-        std::this_thread::sleep_for(3500ms);  // READY and the pause that stands for the tune
+        ASSERT_TRUE(waitForPlay()) << layout << ": no play";
         keyCodes(kPlayKeys);
-        std::optional<int> status = game_->wait(20s);
+        std::optional<int> status = game_->wait(kPatience);
         ASSERT_TRUE(status.has_value()) << layout << ": q did not quit";
         EXPECT_EQ(*status, 0) << log();
         EXPECT_EQ(keysSeen(), kPlayKeysSeen) << layout;
@@ -301,21 +341,16 @@ TEST_F(WindowTest, EveryLayoutSteersByPositionWithCapsLockOn) {
 TEST_F(WindowTest, NamesAreTypedAsTheLayoutsCharacters) {
     ASSERT_TRUE(e2e::useLayout(*x_, "fr", "a"));
     startGame();
-    for (const char* code : {"29", "54", "65"})  // sound off, colour, a game
-        ASSERT_TRUE(x_->pressOnceTaken(code, dir_ / "keys.log")) << code << " did not reach the game";
+    pressEachTaken({"29", "54", "65"});  // sound off, colour, a game
     // The fastest game there is: no delay between ticks, nobody steering.
     ASSERT_TRUE(x_->speedUpToFull("shift+21", dir_ / "keys.log", dir_ / "ticks.log"))
         << "play never reached full speed";
-    bool table = false;
-    for (int i = 0; i < 120 && !table; ++i) {
-        std::this_thread::sleep_for(500ms);
-        table = textAt(screenshot(), 35, 1, 7) == "Top-Ten";
-    }
-    ASSERT_TRUE(table) << "no table after the game";
+    ASSERT_TRUE(e2e::waitFor([&] { return textAt(screenshot(), 35, 1, 7) == "Top-Ten"; }, kPatience, 500ms))
+        << "no table after the game";
     // The US a, 2 and q keys are q, e acute and a on the French layout.
-    keyCodes({"38", "11", "36", "24", "36"});
-    keyCodes({"24"});  // the prompt's q, by position
-    std::optional<int> status = game_->wait(20s);
+    pressEachTaken({"38", "11", "36", "24", "36"});
+    pressEachTaken({"24"});  // the prompt's q, by position
+    std::optional<int> status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "q did not quit at the prompt";
     EXPECT_EQ(*status, 0) << log();
     const std::string names = e2e::readFile(dir_ / "data" / "zorblemunk" / "Zorblem.His");
@@ -338,7 +373,10 @@ TEST_F(SmallScreenWindowTest, TheWindowFitsCarriesTheIconAndSavesA4To3Screenshot
     EXPECT_EQ(h, 864);
     RgbImage raw = screenshot();
     ASSERT_EQ(raw.width, 640);
-    EXPECT_EQ(differences(windowPixels(w, h), w, raw, 0, 0, w, h), 0);
+    // The window shows the frame once it has been presented.
+    int wrong = -1;
+    e2e::waitFor([&] { return (wrong = differences(windowPixels(w, h), w, raw, 0, 0, w, h)) == 0; }, kPatience);
+    EXPECT_EQ(wrong, 0);
 
     RgbImage seen = screenshot("F12");
     EXPECT_EQ(seen.width * 3, seen.height * 4) << seen.width << " x " << seen.height;
@@ -355,27 +393,33 @@ TEST_F(SmallScreenWindowTest, TheWindowFitsCarriesTheIconAndSavesA4To3Screenshot
 // sums, rounded by the GL's own arithmetic.
 TEST_F(SmallScreenWindowTest, TheRendererShowsWhatTheSurfaceDoes) {
     startGame();
-    EXPECT_NE(e2e::readFile(dir_ / "ticks.log").find("picture surface"), std::string::npos);
+    EXPECT_TRUE(waitForText([this] { return ticksLog(); }, "picture surface")) << ticksLog();
     game_.reset();
     startGame({}, {"ZORBLEMUNK_PRESENTER=renderer"});
-    ASSERT_NE(e2e::readFile(dir_ / "ticks.log").find("picture renderer"), std::string::npos);
+    ASSERT_TRUE(waitForText([this] { return ticksLog(); }, "picture renderer")) << ticksLog();
     RgbImage raw = screenshot();
-    std::this_thread::sleep_for(200ms);
     int w = 0, h = 0;
-    std::vector<uint32_t> shown = windowPixels(w, h);
-    ASSERT_EQ(w, 1152);
-    ASSERT_EQ(h, 864);
-    RgbImage seen = scaledImage(raw, w, h, Scaler::sharp);
-    int far = 0;
-    for (int y = 0; y < h * 24 / 25 - 2; ++y) {
-        for (int x = 0; x < w; ++x) {
-            uint32_t a = shown[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
-            uint32_t b = packed(seen, x, y);
-            for (int shift : {0, 8, 16}) {
-                far += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12;
+    // The window shows the frame once the renderer has presented it.
+    const auto channelsFarApart = [&] {
+        std::vector<uint32_t> shown = windowPixels(w, h);
+        if (w != 1152 || h != 864) return -1;
+        RgbImage seen = scaledImage(raw, w, h, Scaler::sharp);
+        int far = 0;
+        for (int y = 0; y < h * 24 / 25 - 2; ++y) {
+            for (int x = 0; x < w; ++x) {
+                uint32_t a = shown[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+                uint32_t b = packed(seen, x, y);
+                for (int shift : {0, 8, 16}) {
+                    far += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 12;
+                }
             }
         }
-    }
+        return far;
+    };
+    int far = -1;
+    e2e::waitFor([&] { return (far = channelsFarApart()) >= 0 && far < 1152 * 864 / 1000; }, kPatience);
+    ASSERT_EQ(w, 1152);
+    ASSERT_EQ(h, 864);
     EXPECT_LT(far, w * h / 1000) << "channels more than 12 apart";
 }
 
@@ -414,22 +458,27 @@ TEST_F(SmallScreenWindowTest, FullScreenWithIntegerScalingShowsTheWhole4To3Pictu
     // Full screen needs a window manager to honour it.
     if (!haveTool("openbox")) GTEST_SKIP() << "openbox is not installed";
     Child manager({"openbox", "--sm-disable"}, {"DISPLAY=" + x_->display()}, dir_, dir_ / "openbox.log");
-    for (int i = 0; i < 100 && x_->run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") == std::string::npos;
-         ++i)
-        std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(e2e::waitFor(
+        [&] { return x_->run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+        kPatience))
+        << "the window manager did not start";
     startGame({"--fullscreen", "--integer-scaling"});
+    // The manager has made the window full screen and shows it.
     int w = 0, h = 0;
     std::vector<uint32_t> shown;
-    for (int i = 0; i < 100 && (w != 1280 || h != 1024); ++i) {
-        std::this_thread::sleep_for(50ms);
-        shown = windowPixels(w, h);
-    }
-    ASSERT_EQ(w, 1280);
-    ASSERT_EQ(h, 1024);
+    ASSERT_TRUE(e2e::waitFor(
+        [&] {
+            if (!x_->hasState(window_, "_NET_WM_STATE_FULLSCREEN") || !x_->viewable(window_)) return false;
+            return XClient().capture(x_->display(), window_, w, h, shown) && w == 1280 && h == 1024;
+        },
+        kPatience))
+        << w << " x " << h;
     // No whole multiple keeps the shape here (1 x 2 would be 640 x 700): 1280 x 960 sharp, not 640 x 350.
     RgbImage raw = screenshot();
-    shown = windowPixels(w, h);
-    EXPECT_EQ(differences(shown, w, raw, 0, 32, 1280, 960), 0);
+    int wrong = -1;
+    e2e::waitFor([&] { return (wrong = differences(shown = windowPixels(w, h), w, raw, 0, 32, 1280, 960)) == 0; },
+                 kPatience);
+    EXPECT_EQ(wrong, 0);
     int lit = 0;
     for (int y : {0, 31, 992, 1023}) {
         for (int x = 0; x < w; ++x)
@@ -449,15 +498,16 @@ TEST_F(WindowTest, TheSettingsFileSizesTheWindowAndMovesThePlayersKeys) {
     ASSERT_TRUE(capture.capture(x_->display(), window_, w, h, shown));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
-    type("c ");  // the title page's c is still c
-    std::this_thread::sleep_for(3500ms);
+    type("yc ");  // sound off (the level opens with its pause), and the title page's c is still c
+    ASSERT_TRUE(waitForPlay()) << "no play";
     type("wasd");
     for (const char* k : {"Up", "Left", "Right", "Down"}) key(k);
     type("e8q");  // the old steering keys are nobody's now
-    std::optional<int> status = game_->wait(20s);
+    std::optional<int> status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "q did not quit";
     EXPECT_EQ(*status, 0) << log();
-    const std::vector<std::string> expected = {"99", "32", "101", "115", "99", "102", "56", "52", "54", "50", "113"};
+    const std::vector<std::string> expected = {"121", "99", "32", "101", "115", "99",
+                                               "102", "56", "52", "54",  "50",  "113"};
     EXPECT_EQ(keysSeen(), expected);
 }
 
@@ -470,12 +520,11 @@ TEST_F(WindowTest, APauseHoldsTheGameAndARecordingAcrossItReplaysAsIfThereWasNon
     const auto titleBecomes = [&title](const std::string& wanted) {
         std::this_thread::sleep_for(300ms);
         std::string now;
-        e2e::waitFor([&] { return (now = title()) == wanted; }, 20s);
+        e2e::waitFor([&] { return (now = title()) == wanted; }, kPatience);
         return now;
     };
     type("c ");
     std::this_thread::sleep_for(500ms);
-    const auto start = std::chrono::steady_clock::now();
     key("Pause");
     EXPECT_EQ(titleBecomes("ZORBLEMUNK (paused)"), "ZORBLEMUNK (paused)");
     type("q");  // not the game's while it is held
@@ -486,21 +535,29 @@ TEST_F(WindowTest, APauseHoldsTheGameAndARecordingAcrossItReplaysAsIfThereWasNon
     // The window losing the keyboard pauses too, and getting it back goes on.
     x_->run("xdotool windowfocus " + x_->run("xwininfo -root | awk '/Window id/{print $4}'"));
     EXPECT_EQ(titleBecomes("ZORBLEMUNK (paused)"), "ZORBLEMUNK (paused)");
-    x_->run("xdotool windowfocus --sync " + std::to_string(window_));
+    ASSERT_TRUE(x_->giveKeyboard(window_));
     EXPECT_EQ(titleBecomes("ZORBLEMUNK"), "ZORBLEMUNK");
-    const auto paused = std::chrono::steady_clock::now() - start;
     type("q");
-    std::optional<int> status = game_->wait(20s);
+    std::optional<int> status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "q did not quit after the pause";
     EXPECT_EQ(*status, 0) << log();
 
-    // The game's own time of the quit leaves out the 1.8 seconds it was held.
+    // The game's own clock leaves out the time it was held: from the c on the title page to
+    // the q that quit, the game's time (the recording) falls short of the time that passed (the
+    // key log's moments on the monotonic clock, when each key entered the keyboard buffer) by at
+    // least 1.5 of the 2.4 seconds or more that the game was held.
     const std::string recording = e2e::readFile(dir_ / "paused.script");
-    const size_t quitLine = recording.rfind(" keys q");
-    ASSERT_NE(quitLine, std::string::npos) << recording;
-    const long quitMs = std::stol(recording.substr(recording.rfind('\n', quitLine) + 1));
-    const long wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(paused).count() + 500;
-    EXPECT_LT(quitMs, wallMs - 1500) << recording;
+    const size_t cLine = recording.find(" keys c\n"), quitLine = recording.rfind(" keys q");
+    ASSERT_TRUE(cLine != std::string::npos && quitLine != std::string::npos) << recording;
+    const auto msOfLine = [&recording](size_t at) {
+        const size_t start = recording.rfind('\n', at);
+        return std::stol(recording.substr(start == std::string::npos ? 0 : start + 1));
+    };
+    const long gameMs = msOfLine(quitLine) - msOfLine(cLine);
+    const auto takenNs = keysTakenNs();
+    ASSERT_TRUE(takenNs.count("99") && takenNs.count("113")) << e2e::readFile(dir_ / "keys.log");
+    const long passedMs = static_cast<long>((takenNs.at("113") - takenNs.at("99")) / 1000000);
+    EXPECT_GT(passedMs - gameMs, 1500) << "passed " << passedMs << " ms, game time " << gameMs << " ms\n" << recording;
     // And it replays headless to the same end.
     e2e::RunFolder folder;
     fs::copy_file(dir_ / "paused.script", folder.path() / "paused.script");
@@ -513,7 +570,7 @@ TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {
     type("c");  // at the start prompt
     std::this_thread::sleep_for(300ms);
     ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
-    std::optional<int> status = game_->wait(20s);
+    std::optional<int> status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the program did not end on SIGTERM";
     EXPECT_EQ(*status, 0) << log();
 
@@ -522,7 +579,7 @@ TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {
     XClient x;
     if (!x.available()) GTEST_SKIP() << "no Xlib to send the close request with";
     ASSERT_TRUE(x.requestClose(x_->display(), window_));
-    status = game_->wait(20s);
+    status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the program did not end when its window went";
     EXPECT_EQ(*status, 0) << log();
 }
@@ -540,9 +597,9 @@ TEST_F(WindowTest, PadMappingsThatCannotBeReadAreNamedWithTheSystemsReason) {
     };
     for (const Case& c : cases) {
         startGame({"--pad-mappings", c.path});
-        EXPECT_NE(log().find(c.message), std::string::npos) << log();
+        EXPECT_TRUE(waitForText([this] { return log(); }, c.message)) << log();
         ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
-        std::optional<int> status = game_->wait(20s);
+        std::optional<int> status = game_->wait(kPatience);
         ASSERT_TRUE(status.has_value()) << "the program did not end on SIGTERM";
         EXPECT_EQ(*status, 0) << log();
     }

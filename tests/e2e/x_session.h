@@ -28,6 +28,11 @@ namespace zm::e2e {
 
 namespace fs = std::filesystem;
 
+// How long a test waits for something the program is sure to do before it calls it a hang: the
+// sanitizer build on a busy machine with two cores may take many times as long as a quiet one,
+// and a deadline tighter than this would fail there for nothing.
+inline constexpr std::chrono::seconds kPatience{120};
+
 inline bool haveTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -138,11 +143,40 @@ public:
     }
 
     // Waits for the game's window and gives it the keyboard; the window, or 0 when none appeared.
-    unsigned long focusGameWindow() const {
-        std::string found = run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK$' | head -n 1");
+    unsigned long focusGameWindow(const std::string& namePattern = "^ZORBLEMUNK$") const {
+        const std::string found = run("timeout " + std::to_string(kPatience.count()) +
+                                      " xdotool search --sync --name '" + namePattern + "' | head -n 1");
         if (found.empty()) return 0;
-        run("xdotool windowfocus --sync " + found + " mousemove --window " + found + " 20 20");
-        return std::stoul(found);
+        const unsigned long window = std::stoul(found);
+        return giveKeyboard(window) ? window : 0;
+    }
+
+    // Gives the window the keyboard once the X server shows it: the server refuses the focus to
+    // a window that is not yet mapped (and a window manager maps it in its own time), so the
+    // focus is set until the server reports it on the window. False when it never got there.
+    bool giveKeyboard(unsigned long window) const {
+        const std::string id = std::to_string(window);
+        const bool focused = waitFor(
+            [&] {
+                if (!viewable(window)) return false;
+                run("xdotool windowfocus " + id + " 2>/dev/null");
+                return run("xdotool getwindowfocus 2>/dev/null") == id;
+            },
+            kPatience, std::chrono::milliseconds(50));
+        if (focused) run("xdotool mousemove --window " + id + " 20 20");
+        return focused;
+    }
+
+    // Whether the window and all its parents are mapped, so that it can be focused and read.
+    bool viewable(unsigned long window) const {
+        return run("xwininfo -id " + std::to_string(window) + " 2>/dev/null").find("Map State: IsViewable") !=
+               std::string::npos;
+    }
+
+    // Whether a window manager has put the window in this state (_NET_WM_STATE_FULLSCREEN, ...).
+    bool hasState(unsigned long window, const std::string& state) const {
+        return run("xprop -id " + std::to_string(window) + " _NET_WM_STATE 2>/dev/null").find(state) !=
+               std::string::npos;
     }
 
     void type(const std::string& keys, int delayMs = 40) const {
@@ -204,7 +238,9 @@ private:
 };
 
 // The window as the X server holds it, through Xlib loaded at run time: its pixels, and the
-// close request a window manager sends when the user closes it.
+// close request a window manager sends when the user closes it. An X error (a window that a
+// window manager has just unmapped, say) fails the call instead of ending the test program, as
+// Xlib's own handler would.
 class XClient {
 public:
     XClient() {
@@ -219,13 +255,16 @@ public:
         flush_ = reinterpret_cast<decltype(flush_)>(dlsym(lib_, "XFlush"));
         lookup_ = reinterpret_cast<decltype(lookup_)>(dlsym(lib_, "XKeycodeToKeysym"));
         name_ = reinterpret_cast<decltype(name_)>(dlsym(lib_, "XKeysymToString"));
+        sync_ = reinterpret_cast<decltype(sync_)>(dlsym(lib_, "XSync"));
+        auto setHandler = reinterpret_cast<XErrorHandler (*)(XErrorHandler)>(dlsym(lib_, "XSetErrorHandler"));
+        if (setHandler) setHandler(&noteError);
     }
     ~XClient() {
         if (lib_) dlclose(lib_);
     }
     XClient(const XClient&) = delete;
     XClient& operator=(const XClient&) = delete;
-    bool available() const { return open_ && close_ && attributes_ && image_ && atom_ && send_ && flush_; }
+    bool available() const { return open_ && close_ && attributes_ && image_ && atom_ && send_ && flush_ && sync_; }
 
     bool requestClose(const std::string& display, unsigned long window) {
         Display* d = available() ? open_(display.c_str()) : nullptr;
@@ -253,17 +292,20 @@ public:
         return result;
     }
 
-    // Fills width, height and 0xRRGGBB pixels; false when the window cannot be read.
+    // Fills width, height and 0xRRGGBB pixels; false when the window cannot be read (not shown,
+    // or gone).
     bool capture(const std::string& display, unsigned long window, int& width, int& height,
                  std::vector<uint32_t>& pixels) {
         Display* d = available() ? open_(display.c_str()) : nullptr;
         if (!d) return false;
+        errors() = 0;
         XWindowAttributes attrs{};
-        bool ok = attributes_(d, window, &attrs) != 0;
+        bool ok = attributes_(d, window, &attrs) != 0 && attrs.map_state == IsViewable;
         XImage* image = ok ? image_(d, window, 0, 0, static_cast<unsigned>(attrs.width),
                                     static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap)
                            : nullptr;
-        if (image) {
+        sync_(d, False);
+        if (image && errors() == 0) {
             width = attrs.width;
             height = attrs.height;
             pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
@@ -273,10 +315,11 @@ public:
                         static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
                 }
             }
-            XDestroyImage(image);
         }
+        const bool read = image && errors() == 0;
+        if (image) XDestroyImage(image);
         close_(d);
-        return image != nullptr;
+        return read;
     }
 
 private:
@@ -290,6 +333,17 @@ private:
     int (*flush_)(Display*) = nullptr;
     KeySym (*lookup_)(Display*, KeyCode, int) = nullptr;
     char* (*name_)(KeySym) = nullptr;
+    int (*sync_)(Display*, Bool) = nullptr;
+
+    // Xlib calls its error handler with no word of ours, so the count is the process's own.
+    static int& errors() {
+        static int count = 0;
+        return count;
+    }
+    static int noteError(Display*, XErrorEvent*) {
+        ++errors();
+        return 0;
+    }
 };
 
 // Switches the display to an XKB layout with setxkbmap; false when the layout did not take
