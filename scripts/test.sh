@@ -8,13 +8,20 @@ scripts/setup.sh
 echo "== format"
 git ls-files -z 'src/*.cpp' 'src/*.h' 'app/*.cpp' 'app/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
     'fuzz/*.cpp' 'fuzz/*.h' 'tools/*.cpp' 'tools/*.h' | xargs -0 clang-format --dry-run -Werror
+began=$SECONDS
 for preset in ${ZM_TEST_PRESETS:-release debug}; do
   echo "== $preset build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  echo "== $preset tests (built in $((SECONDS - began)) s)"
+  began=$SECONDS
+  # As many tests side by side as the machine has cores; a whole-program test counts as two.
+  ctest --preset "$preset" --parallel "$(nproc)"
+  echo "== $preset tests took $((SECONDS - began)) s"
+  began=$SECONDS
 done
 echo "== web build and browser tests"
 scripts/web.sh --build
 presets=(${ZM_TEST_PRESETS:-release debug})
 python3 tests/web/browser_test.py build/web "build/${presets[0]}/zorblemunk"
+echo "== web build and browser tests took $((SECONDS - began)) s; all $SECONDS s"

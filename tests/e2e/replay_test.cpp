@@ -82,9 +82,9 @@ TEST_F(ReplayTest, RecordedWindowGameReplaysWithTheWindowsDumps) {
         std::this_thread::sleep_for(pause);
         x_->type(keys);
     }
-    ASSERT_TRUE(waitForFile(played.path() / "late.png", 30s)) << readFile(played.path() / "game.log");
+    ASSERT_TRUE(waitForFile(played.path() / "late.png", kPatience)) << readFile(played.path() / "game.log");
     x_->type("q");
-    std::optional<int> status = game.wait(20s);
+    std::optional<int> status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the recorded game did not end on q";
     ASSERT_EQ(*status, 0) << readFile(played.path() / "game.log");
     const std::string recording = readFile(played.path() / "rec.txt");
@@ -100,7 +100,7 @@ TEST_F(ReplayTest, RecordedWindowGameReplaysWithTheWindowsDumps) {
     RunFolder window;
     writeFile(window.path() / "rec.txt", recording);
     Child& shown = startGame(window, {"--replay", "rec.txt"}, false);
-    status = shown.wait(40s);
+    status = shown.wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the replay in the window did not end";
     EXPECT_EQ(*status, 0) << readFile(window.path() / "game.log");
     expectSameDumps(played, window, "the replay in the window");
@@ -111,9 +111,9 @@ TEST_F(ReplayTest, ClosingTheWindowEndsTheRecordingAndItsReplayQuitsThere) {
     Child& game = startGame(played, {"--record", "rec.txt"});
     x_->type("c");
     // The c is in the recording once the game has it: the ending comes after it.
-    waitFor([&] { return readFile(played.path() / "rec.txt").find(" keys c\n") != std::string::npos; }, 30s);
+    waitFor([&] { return readFile(played.path() / "rec.txt").find(" keys c\n") != std::string::npos; }, kPatience);
     ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
-    std::optional<int> status = game.wait(20s);
+    std::optional<int> status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value());
     ASSERT_EQ(*status, 0) << readFile(played.path() / "game.log");
     const std::string recording = readFile(played.path() / "rec.txt");
@@ -139,7 +139,7 @@ TEST_F(ReplayTest, AHandWrittenScriptRunsInTheWindowToTheEndItHasHeadless) {
     RunFolder window;
     writeFile(window.path() / "run.script", script);
     Child& game = startGame(window, {"--replay", "run.script"}, false);
-    std::optional<int> status = game.wait(40s);
+    std::optional<int> status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the replay in the window hung";
     EXPECT_EQ(*status, 0) << readFile(window.path() / "game.log");
     EXPECT_EQ(readFile(window.path() / "prompt.txt"), readFile(headless.path() / "prompt.txt"));
@@ -176,7 +176,7 @@ TEST_F(ReplayTest, AReplayNeverChangesThePlayersTable) {
                   std::vector<std::string>{"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy",
                                            "XDG_DATA_HOME=" + (window.path() / "data").string()},
                   window.path(), window.path() / "game.log");
-    std::optional<int> status = game_->wait(60s);
+    std::optional<int> status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the replay in the window did not end";
     EXPECT_EQ(*status, 0) << readFile(window.path() / "game.log");
     EXPECT_EQ(readFile(window.path() / "table.txt"), readFile(headless.path() / "table.txt"));
@@ -190,9 +190,9 @@ TEST_F(ReplayTest, AKeyEndsAReplayInTheWindow) {
     RunFolder folder;
     writeFile(folder.path() / "long.txt", "0 keys yc<space>\n4000 text playing.txt\n600000 keys q\n");
     Child& game = startGame(folder, {"--replay", "long.txt"});
-    ASSERT_TRUE(waitForFile(folder.path() / "playing.txt", 30s)) << readFile(folder.path() / "game.log");
+    ASSERT_TRUE(waitForFile(folder.path() / "playing.txt", kPatience)) << readFile(folder.path() / "game.log");
     x_->type("x");
-    std::optional<int> status = game.wait(30s);
+    std::optional<int> status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the replay went on after a key";
     EXPECT_EQ(*status, 0) << readFile(folder.path() / "game.log");
 }

@@ -109,7 +109,7 @@ inline StartedRun startIn(const RunFolder& folder, const std::vector<std::string
         std::vector<std::string> copies = args;
         for (std::string& a : copies) argv.push_back(a.data());
         argv.push_back(nullptr);
-        alarm(60);
+        alarm(300);
         execv(binary.c_str(), argv.data());
         _exit(127);
     }

@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using e2e::Child;
 using e2e::haveTool;
+using e2e::kPatience;
 using e2e::readFile;
 using e2e::XClient;
 using e2e::XSession;
@@ -92,7 +93,7 @@ protected:
     std::string screenRow(int row) {
         size_t before = shots();
         x_->key("shift+F12");
-        for (int i = 0; i < 250 && shots() == before; ++i) std::this_thread::sleep_for(20ms);
+        e2e::waitFor([&] { return shots() != before; }, kPatience);
         std::string log = readFile(dir_ / "game.log");
         size_t at = log.rfind("screenshot saved as ");
         if (shots() == before || at == std::string::npos) return {};
@@ -150,13 +151,13 @@ TEST_P(EndingFromOutside, QuitsWithStatusZeroAndKeepsTheTableWhole) {
     ASSERT_TRUE(x_->speedUpToFull("plus", dir_ / "keys.log", dir_ / "ticks.log")) << "play never reached full speed";
     std::string expected = kBefore;
     if (moment != Moment::play) {
-        ASSERT_TRUE(waitForRow(21, "Please enter your name.", 120s)) << "no name entry";
+        ASSERT_TRUE(waitForRow(21, "Please enter your name.", kPatience)) << "no name entry";
         ASSERT_NE(screenRow(20).find("Congratulations Player 1"), std::string::npos);
     }
     if (moment == Moment::secondNameEntry) {
         type("Ann");
         x_->key("Return");
-        ASSERT_TRUE(waitForRow(20, "Congratulations Player 2", 30s)) << "no second name entry";
+        ASSERT_TRUE(waitForRow(20, "Congratulations Player 2", kPatience)) << "no second name entry";
         type("Bo");
         expected = kAfterFirstSave;
     }
@@ -165,7 +166,7 @@ TEST_P(EndingFromOutside, QuitsWithStatusZeroAndKeepsTheTableWhole) {
     } else {
         ASSERT_TRUE(XClient().requestClose(x_->display(), window_));
     }
-    std::optional<int> status = game_->wait(20s);
+    std::optional<int> status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(*status, 0) << readFile(dir_ / "game.log");
     EXPECT_EQ(readFile(dir_ / "run" / kScoreFile), expected);
@@ -222,7 +223,7 @@ TEST(HeadlessSigterm, QuitsWithStatusZeroAndKeepsTheTableWhole) {
         Child game({ZM_BINARY, "--headless", "--script", (dir / "long.script").string()}, {}, dir, dir / "game.log");
         std::this_thread::sleep_for(500ms);
         ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
-        status = game.wait(20s);
+        status = game.wait(kPatience);
     }
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(wholeTable(readFile(dir / kScoreFile)));

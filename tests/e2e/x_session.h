@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 // How long a test waits for something the program is sure to do before it calls it a hang: the
 // sanitizer build on a busy machine with two cores may take many times as long as a quiet one,
 // and a deadline tighter than this would fail there for nothing.
-inline constexpr std::chrono::seconds kPatience{120};
+inline constexpr std::chrono::seconds kPatience{180};
 
 inline bool haveTool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
