@@ -37,7 +37,8 @@ series() {
     "$@" >"$log" 2>&1 || status=$?
     if [ "$status" -ne 0 ]; then
       echo "== $name run $run failed after $((SECONDS - began)) s with status $status:" >&2
-      grep -E "\*\*\*Failed|\*\*\*Timeout|FAILED|Error|error:" "$log" | head -n 40 >&2 || tail -n 40 "$log" >&2
+      grep -E "\*\*\*Failed|\*\*\*Timeout|^FAIL:|^ERROR:|Failure$|error:" "$log" | head -n 40 >&2 || true
+      tail -n 30 "$log" >&2
       exit "$status"
     fi
     echo "== $name run $run passed in $((SECONDS - began)) s"
