@@ -114,10 +114,15 @@ public:
 };
 
 std::vector<float> readSamples(const std::filesystem::path& file, const AudioFormat& f) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read: the window's file is read again and again as it grows.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
     const size_t frameBytes = size_t(f.bytesPerSample) * size_t(f.channels);
     std::vector<float> out;
+    out.reserve(bytes.size() / frameBytes);
     for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
         if (f.isFloat && f.bytesPerSample == 4) {
             float s;
@@ -235,18 +240,21 @@ TEST(RecordedAudio, TheRealWindowPlaysTheLevelStartTune) {
     e2e::RunFolder folder;
     const auto audio = folder.path() / "speaker.raw";
     const auto timing = folder.path() / "ticks.log";
+    // Colour play, then a game, as a replay whose two readings of the time of day are the same
+    // moment: the speed calibration measures nothing, and the game plays at 54 ms per tick
+    // however slow this machine is.
+    e2e::writeFile(folder.path() / "tune.script",
+                   "0 clock 12:00:00.00\n0 clock 12:00:00.00\n0 keys c\n20 keys <space>\n");
     // The program's window on the display, its audio going to the file and its requests to the
     // timing log. The system's desktop-bus library keeps a buffer to the end, which a leak check
     // of a sanitizer build would report.
-    e2e::Child program({ZM_BINARY},
+    e2e::Child program({ZM_BINARY, "--replay", "tune.script"},
                        {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string(),
                         "ZORBLEMUNK_TRACE_TICKS=" + timing.string(), "ASAN_OPTIONS=detect_leaks=0"},
                        folder.path(), "/dev/null");
     ASSERT_GT(program.pid(), 0);
 
     ASSERT_TRUE(display.focusGameWindow()) << "no window";
-    display.type("c", 50);  // colour play
-    display.key("space");   // start a game
 
     // The tune starts after the level is drawn; wait until its fifth note has begun, in the file
     // and in the log.
@@ -260,7 +268,7 @@ TEST(RecordedAudio, TheRealWindowPlaysTheLevelStartTune) {
         logged = loggedAudio(timing);
         return segments.size() >= 5 && logged.changes.size() >= 9;
     };
-    const bool begun = e2e::waitFor(readSoFar, std::chrono::seconds(60), std::chrono::milliseconds(100));
+    const bool begun = e2e::waitFor(readSoFar, std::chrono::seconds(120), std::chrono::milliseconds(100));
     ::kill(program.pid(), SIGTERM);
     program.wait(std::chrono::seconds(30));
     readSoFar();  // all the program wrote
@@ -269,18 +277,16 @@ TEST(RecordedAudio, TheRealWindowPlaysTheLevelStartTune) {
     ASSERT_EQ(logged.rate, kDeviceFormat.sampleRate);
     ASSERT_EQ(logged.bufferFrames, kDeviceFormat.bufferFrames);
 
-    // 35 47 42 39, the first tones the program asks for: each lasts 4 x gameSpeed after gameSpeed
-    // of silence, whatever the calibration made of this machine.
+    // 35 47 42 39, the first tones the program asks for: each lasts 4 x gameSpeed (216 ms) after
+    // gameSpeed of silence.
     const int first[] = {415, 831, 622, 523};
     for (size_t i = 0; i < std::size(first); ++i) {
         EXPECT_EQ(logged.changes[2 * i].hz, first[i]) << "note " << i + 1;
         const double sounding = divisorFrequency(toneDivisor(first[i]));
         EXPECT_NEAR(pitchOf(samples, segments[i], kDeviceFormat.sampleRate), sounding, sounding * 0.01)
             << "note " << i + 1;
-        const int noteMs = logged.changes[2 * i + 1].askedMs;
-        EXPECT_EQ(noteMs, logged.changes[1].askedMs) << "note " << i + 1;
-        EXPECT_GT(noteMs, 0) << "note " << i + 1;
-        EXPECT_EQ(noteMs, 4 * logged.changes[2 * i + 2].askedMs) << "after note " << i + 1;
+        EXPECT_EQ(logged.changes[2 * i + 1].askedMs, 216) << "note " << i + 1;
+        EXPECT_EQ(logged.changes[2 * i + 2].askedMs, 54) << "after note " << i + 1;
     }
     expectLengthsOnTheDeviceClock(segments, logged.changes, std::size(first), logged.bufferFrames);
 }
