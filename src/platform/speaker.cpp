@@ -41,17 +41,19 @@ uint32_t toneDivisor(int hz) {
     return divisor == 0 ? kZeroDivisorCount : divisor;
 }
 
-void ToneRequests::sound(int hz) {
+bool ToneRequests::sound(int hz) {
     uint32_t divisor = toneDivisor(hz);
-    if (divisor == 0 || divisor == posted_) return;
+    if (divisor == 0 || divisor == posted_) return false;
     posted_ = divisor;
     state_.store(divisor, std::memory_order_release);
+    return true;
 }
 
-void ToneRequests::noSound() {
-    if (posted_ == 0) return;
+bool ToneRequests::noSound() {
+    if (posted_ == 0) return false;
     posted_ = 0;
     state_.store(0, std::memory_order_release);
+    return true;
 }
 
 float SpeakerSynth::Voice::level() const {

@@ -32,9 +32,9 @@ inline double divisorFrequency(uint32_t divisor) { return double(kTimerClockHz) 
 // never waits. Only changes are posted, which keeps a loop of do-nothing requests cheap.
 class ToneRequests {
 public:
-    // Game thread.
-    void sound(int hz);
-    void noSound();
+    // Game thread. Each returns whether it posted a change.
+    bool sound(int hz);
+    bool noSound();
     void bell() { bells_.fetch_add(1, std::memory_order_relaxed); }
 
     // Audio thread: the divisor now asked for (0 = off), and the bells rung so far.

@@ -1,8 +1,12 @@
 // The speaker as it really comes out of the audio device: SDL's disk driver writes every sample
-// the device plays to a file, and the level-start tune is found in it note by note.
+// the device plays to a file, and the level-start tune is found in it note by note. Lengths are
+// measured on the device's own clock, its count of frames rendered, never on the wall clock: a
+// busy machine that holds up the game's thread or the device's changes how long a note lasts,
+// but never the match between the file and that count.
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <signal.h>
+#include <sstream>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,31 +32,72 @@ namespace {
 
 // What SdlAudio opens (it allows SDL no changes): what the disk driver writes.
 constexpr AudioFormat kDeviceFormat = {kSpeakerSampleRate, 1, 4, true, 256};
+constexpr uint64_t kFramesPerMs = kSpeakerSampleRate / 1000;
 
-// The game's speaker on the audio device, with delays on the device's own clock: a busy
-// machine that holds up the device's thread then stretches the waits with it, and the notes
-// in the file keep their lengths.
+// A stopped tone rings on through the speaker filter: at volume 50 it stops with a step of at
+// most 0.23, which the high-pass (120 Hz, a time constant of 1.33 ms) brings below the quiet
+// level of the segments (1e-3) within 7.2 ms.
+constexpr int64_t kRingFrames = 8 * int64_t(kFramesPerMs);
+
+// A wait that only catches a device that stopped playing.
+constexpr auto kHang = std::chrono::seconds(30);
+
+// A request that changed the speaker's tone (hz 0: off), with the device's count of frames
+// rendered read before and after it, and the delays asked for since the change before.
+struct ToneChange {
+    int hz;
+    uint64_t framesBefore, framesAfter;
+    int askedMs;
+};
+
+// The game's speaker on the audio device, with time on the device's own clock: a delay lasts
+// its length in frames the device renders from the moment it is asked for, so a machine that
+// holds up this thread or the device's stretches the wait and never cuts it short. Every
+// change of the tone is logged with the device's count around it.
 class AudioOnlyPlatform : public Platform {
 public:
     explicit AudioOnlyPlatform(SdlAudio& audio) : audio_(audio) {}
-    void sound(int hz) override { audio_.sound(hz); }
-    void noSound() override { audio_.noSound(); }
+    void sound(int hz) override {
+        toSpeaker(hz, [&] { return audio_.sound(hz); });
+    }
+    void noSound() override {
+        toSpeaker(0, [&] { return audio_.noSound(); });
+    }
     void delay(int ms) override {
-        dueFrames_ += uint64_t(ms) * uint64_t(kSpeakerSampleRate) / 1000;  // deadlines, so the waits do not drift
-        // A device that stops playing ends the wait at a generous deadline; the file then shows it.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms) + std::chrono::seconds(10);
-        while (audio_.framesPlayed() < dueFrames_ && std::chrono::steady_clock::now() < end)
+        askedMs_ += ms;
+        const uint64_t due = audio_.framesPlayed() + uint64_t(ms) * kFramesPerMs;
+        const auto hang = std::chrono::steady_clock::now() + kHang;
+        while (audio_.framesPlayed() < due) {
+            if (std::chrono::steady_clock::now() > hang) {
+                stalled_ = true;
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
     }
     TimeOfDay timeOfDay() override { return {}; }
+
+    const std::vector<ToneChange>& changes() const { return changes_; }
+    // Whether a wait ended because the device stopped playing.
+    bool stalled() const { return stalled_; }
 
 protected:
     void pumpEvents() override {}
     void waitForInput() override { throw ProgramExit{3}; }
 
 private:
+    template <typename Request>
+    void toSpeaker(int hz, Request request) {
+        const uint64_t before = audio_.framesPlayed();
+        if (!request()) return;
+        changes_.push_back({hz, before, audio_.framesPlayed(), askedMs_});
+        askedMs_ = 0;
+    }
+
     SdlAudio& audio_;
-    uint64_t dueFrames_ = audio_.framesPlayed();
+    std::vector<ToneChange> changes_;
+    int askedMs_ = 0;
+    bool stalled_ = false;
 };
 
 // Sets the SDL audio driver for one test and takes it away again.
@@ -68,10 +114,15 @@ public:
 };
 
 std::vector<float> readSamples(const std::filesystem::path& file, const AudioFormat& f) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // In one read: the window's file is read again and again as it grows.
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
     const size_t frameBytes = size_t(f.bytesPerSample) * size_t(f.channels);
     std::vector<float> out;
+    out.reserve(bytes.size() / frameBytes);
     for (size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
         if (f.isFloat && f.bytesPerSample == 4) {
             float s;
@@ -120,6 +171,66 @@ double pitchOf(const std::vector<float>& s, Segment seg, int rate) {
     return double(t.size() - 1) * rate / (t.back() - t.front());
 }
 
+// The frames of the file between two changes heard: a change is heard from the start of the
+// first buffer the device begins after it, at its count before the request or up to one buffer
+// after its count after.
+struct FrameSpan {
+    int64_t least, most;
+};
+FrameSpan heardBetween(const ToneChange& from, const ToneChange& to, int bufferFrames) {
+    return {int64_t(to.framesBefore) - int64_t(from.framesAfter) - bufferFrames,
+            int64_t(to.framesAfter) + bufferFrames - int64_t(from.framesBefore)};
+}
+
+// The file's first notes against the changes that made them, change 2i starting note i and
+// change 2i + 1 silencing it: each note, and the silence after it when a note follows in both,
+// lasts in the file what the device's clock says it did.
+void expectLengthsOnTheDeviceClock(const std::vector<Segment>& segments, const std::vector<ToneChange>& changes,
+                                   size_t notes, int bufferFrames) {
+    ASSERT_LE(notes, segments.size());
+    ASSERT_LE(2 * notes, changes.size());
+    for (size_t i = 0; i < 2 * notes; ++i) ASSERT_EQ(changes[i].hz == 0, i % 2 == 1) << "change " << i + 1;
+    for (size_t i = 0; i < notes; ++i) {
+        const int64_t length = int64_t(segments[i].end - segments[i].begin);
+        const FrameSpan sounded = heardBetween(changes[2 * i], changes[2 * i + 1], bufferFrames);
+        EXPECT_GE(length, sounded.least) << "note " << i + 1;
+        EXPECT_LE(length, sounded.most + kRingFrames) << "note " << i + 1;
+        if (i + 1 == segments.size() || 2 * i + 2 == changes.size()) continue;
+        const int64_t silence = int64_t(segments[i + 1].begin - segments[i].end);
+        const FrameSpan quiet = heardBetween(changes[2 * i + 1], changes[2 * i + 2], bufferFrames);
+        EXPECT_GE(silence, quiet.least - kRingFrames) << "after note " << i + 1;
+        EXPECT_LE(silence, quiet.most) << "after note " << i + 1;
+    }
+}
+
+// What the program's timing log says of its audio so far: the device's buffer, and the changes
+// of the tone, each with the delays logged since the change before. A line still being written
+// is left for the next reading.
+struct LoggedAudio {
+    int rate = 0, bufferFrames = 0;
+    std::vector<ToneChange> changes;
+};
+LoggedAudio loggedAudio(const std::filesystem::path& log) {
+    LoggedAudio got;
+    const std::string text = e2e::readFile(log);
+    std::istringstream lines(text.substr(0, text.rfind('\n') + 1));
+    int askedMs = 0;
+    for (std::string line; std::getline(lines, line);) {
+        int a = 0, b = 0, c = 0;
+        unsigned long long before = 0, after = 0;
+        if (std::sscanf(line.c_str(), "audio %d %d %d", &a, &b, &c) == 3) {
+            got.rate = a;
+            got.bufferFrames = b;
+        } else if (std::sscanf(line.c_str(), "delay %d", &a) == 1) {
+            askedMs += a;
+        } else if (std::sscanf(line.c_str(), "tone %d %llu %llu", &a, &before, &after) == 3) {
+            got.changes.push_back({a, before, after, askedMs});
+            askedMs = 0;
+        }
+    }
+    return got;
+}
+
 }  // namespace
 
 TEST(RecordedAudio, TheRealWindowPlaysTheLevelStartTune) {
@@ -128,50 +239,62 @@ TEST(RecordedAudio, TheRealWindowPlaysTheLevelStartTune) {
     ASSERT_TRUE(display.ok()) << "Xvfb did not start";
     e2e::RunFolder folder;
     const auto audio = folder.path() / "speaker.raw";
-    // The program's window on the display, its audio going to the file. The system's
-    // desktop-bus library keeps a buffer to the end, which a leak check of a sanitizer build
-    // would report.
-    e2e::Child program({ZM_BINARY},
+    const auto timing = folder.path() / "ticks.log";
+    // Colour play, then a game, as a replay whose two readings of the time of day are the same
+    // moment: the speed calibration measures nothing, and the game plays at 54 ms per tick
+    // however slow this machine is.
+    e2e::writeFile(folder.path() / "tune.script",
+                   "0 clock 12:00:00.00\n0 clock 12:00:00.00\n0 keys c\n20 keys <space>\n");
+    // The program's window on the display, its audio going to the file and its requests to the
+    // timing log. The system's desktop-bus library keeps a buffer to the end, which a leak check
+    // of a sanitizer build would report.
+    e2e::Child program({ZM_BINARY, "--replay", "tune.script"},
                        {"DISPLAY=" + display.display(), "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + audio.string(),
-                        "ASAN_OPTIONS=detect_leaks=0"},
+                        "ZORBLEMUNK_TRACE_TICKS=" + timing.string(), "ASAN_OPTIONS=detect_leaks=0"},
                        folder.path(), "/dev/null");
     ASSERT_GT(program.pid(), 0);
 
     ASSERT_TRUE(display.focusGameWindow()) << "no window";
-    display.type("c", 50);  // colour play
-    display.key("space");   // start a game
 
-    // The tune starts after the level is drawn; wait until its fifth note has begun.
+    // The tune starts after the level is drawn; wait until its fifth note has begun, in the file
+    // and in the log.
     std::vector<float> samples;
     std::vector<Segment> segments;
+    LoggedAudio logged;
     const size_t gap = size_t(kDeviceFormat.sampleRate) * 4 / 1000;
-    for (int i = 0; i < 150 && segments.size() < 5; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto readSoFar = [&] {
         samples = readSamples(audio, kDeviceFormat);
         segments = soundingSegments(samples, gap);
-    }
+        logged = loggedAudio(timing);
+        return segments.size() >= 5 && logged.changes.size() >= 9;
+    };
+    const bool begun = e2e::waitFor(readSoFar, std::chrono::seconds(120), std::chrono::milliseconds(100));
     ::kill(program.pid(), SIGTERM);
-    program.wait(std::chrono::seconds(5));
-    ASSERT_GE(segments.size(), 5u) << "the tune did not sound";
+    program.wait(std::chrono::seconds(30));
+    readSoFar();  // all the program wrote
+    ASSERT_TRUE(begun) << "the tune did not sound: " << segments.size() << " notes in the file, "
+                       << logged.changes.size() << " changes in the log";
+    ASSERT_EQ(logged.rate, kDeviceFormat.sampleRate);
+    ASSERT_EQ(logged.bufferFrames, kDeviceFormat.bufferFrames);
 
-    // 35 47 42 39: each lasts 4 x gameSpeed after gameSpeed of silence, whatever the
-    // calibration made of this machine.
+    // 35 47 42 39, the first tones the program asks for: each lasts 4 x gameSpeed (216 ms) after
+    // gameSpeed of silence.
     const int first[] = {415, 831, 622, 523};
-    const double firstLength = double(segments[0].end - segments[0].begin);
     for (size_t i = 0; i < std::size(first); ++i) {
+        EXPECT_EQ(logged.changes[2 * i].hz, first[i]) << "note " << i + 1;
         const double sounding = divisorFrequency(toneDivisor(first[i]));
         EXPECT_NEAR(pitchOf(samples, segments[i], kDeviceFormat.sampleRate), sounding, sounding * 0.01)
             << "note " << i + 1;
-        const double length = double(segments[i].end - segments[i].begin);
-        EXPECT_NEAR(length, firstLength, firstLength * 0.15) << "note " << i + 1;
-        const double silence = double(segments[i + 1].begin - segments[i].end);
-        EXPECT_LT(silence, length / 2.0) << "after note " << i + 1;
+        EXPECT_EQ(logged.changes[2 * i + 1].askedMs, 216) << "note " << i + 1;
+        EXPECT_EQ(logged.changes[2 * i + 2].askedMs, 54) << "after note " << i + 1;
     }
+    expectLengthsOnTheDeviceClock(segments, logged.changes, std::size(first), logged.bufferFrames);
 }
 
 TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
     const auto file = std::filesystem::temp_directory_path() / ("zm-audio-" + std::to_string(::getpid()) + ".raw");
     AudioFormat format;
+    std::vector<ToneChange> changes;
     {
         DiskAudio driver(file);
         SdlAudio audio;
@@ -180,7 +303,9 @@ TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
         format = audio.format();
         AudioOnlyPlatform platform(audio);
         playLevelStartTune(platform, 20);
-        platform.delay(100);  // let the last buffers reach the file
+        platform.delay(100);  // let the last note die away into the file
+        ASSERT_FALSE(platform.stalled()) << "the device stopped playing";
+        changes = platform.changes();
     }
     ASSERT_EQ(format.sampleRate, kDeviceFormat.sampleRate);
     ASSERT_EQ(format.channels, kDeviceFormat.channels);
@@ -190,22 +315,29 @@ TEST(RecordedAudio, TheLevelStartTuneSoundsAtItsNotesPitches) {
     const auto samples = readSamples(file, format);
     std::filesystem::remove(file);
 
-    // The notes that sound (35 47 42 39 ..., rests left out) at the tune's frequencies; each
-    // follows 20 ms of silence and lasts 80 ms.
-    const int tune[] = {415, 831, 622, 523, 831, 622, 523, 440, 659, 554, 659, 554, 415,
-                        831, 622, 523, 831, 622, 523, 494, 523, 554, 587, 622, 659, 831};
+    // The notes that sound (35 47 42 39 ..., rests left out) at the tune's frequencies, at speed
+    // 20: each lasts 80 ms after 20 ms of silence, or 120 ms across a rest (20 + 80 + 20).
+    struct Note {
+        int hz;
+        int silenceMs;
+    };
+    const Note tune[] = {{415, 20},  {831, 20},  {622, 20}, {523, 20},  {831, 20}, {622, 20},  {523, 20},
+                         {440, 120}, {659, 120}, {554, 20}, {659, 120}, {554, 20}, {415, 120}, {831, 20},
+                         {622, 20},  {523, 20},  {831, 20}, {622, 20},  {523, 20}, {494, 120}, {523, 20},
+                         {554, 20},  {587, 20},  {622, 20}, {659, 20},  {831, 20}};
     const size_t gap = size_t(format.sampleRate) * 4 / 1000;
     const auto segments = soundingSegments(samples, gap);
     ASSERT_EQ(segments.size(), std::size(tune));
+    ASSERT_EQ(changes.size(), 2 * std::size(tune));
     for (size_t i = 0; i < segments.size(); ++i) {
-        const double sounding = divisorFrequency(toneDivisor(tune[i]));
+        EXPECT_EQ(changes[2 * i].hz, tune[i].hz) << "note " << i + 1;
+        const double sounding = divisorFrequency(toneDivisor(tune[i].hz));
         const double got = pitchOf(samples, segments[i], format.sampleRate);
         EXPECT_NEAR(got, sounding, sounding * 0.01) << "note " << i + 1;
-        // A change is heard from the next buffer on, so lengths are only roughly the 80 ms asked for.
-        const double ms = double(segments[i].end - segments[i].begin) * 1000.0 / format.sampleRate;
-        EXPECT_GT(ms, 50.0) << "note " << i + 1;
-        EXPECT_LT(ms, 110.0) << "note " << i + 1;
+        EXPECT_EQ(changes[2 * i].askedMs, tune[i].silenceMs) << "before note " << i + 1;
+        EXPECT_EQ(changes[2 * i + 1].askedMs, 80) << "note " << i + 1;
     }
+    expectLengthsOnTheDeviceClock(segments, changes, segments.size(), format.bufferFrames);
 }
 
 TEST(RecordedAudio, TheBellIsATenthOfASecondAtEightHundredHertz) {
@@ -220,7 +352,8 @@ TEST(RecordedAudio, TheBellIsATenthOfASecondAtEightHundredHertz) {
         AudioOnlyPlatform platform(audio);
         platform.delay(30);
         audio.bell();
-        platform.delay(300);
+        platform.delay(300);  // the whole bell reaches the file
+        ASSERT_FALSE(platform.stalled()) << "the device stopped playing";
     }
     const auto samples = readSamples(file, format);
     std::filesystem::remove(file);
@@ -237,8 +370,8 @@ TEST(RecordedAudio, WithoutADeviceOpenFailsWithAMessageAndTheSpeakerStaysQuiet) 
         std::string error;
         EXPECT_FALSE(audio.open({}, error));
         EXPECT_FALSE(error.empty());
-        audio.sound(440);  // harmless
-        audio.noSound();
+        EXPECT_FALSE(audio.sound(440));  // harmless, and no change
+        EXPECT_FALSE(audio.noSound());
         audio.bell();
     }
     unsetenv("SDL_AUDIODRIVER");

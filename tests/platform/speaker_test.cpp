@@ -317,4 +317,30 @@ TEST(ToneRequests, OnlyTheLatestStateIsHandedOverAndDoNothingRequestsStayCheap) 
     EXPECT_EQ(r.bellsRung(), 2u);
 }
 
+TEST(ToneRequests, EachRequestSaysWhetherItChangedTheTone) {
+    constexpr int kOff = -1;  // noSound
+    struct Step {
+        int hz;
+        bool changed;
+        uint32_t divisor;  // what the audio thread is asked for after it
+    };
+    const Step steps[] = {
+        {kOff, false, 0},    // silent already
+        {1, false, 0},       // beyond the timer: dropped
+        {0, false, 0},       // no tone at all
+        {440, true, 2711},   // a tone starts
+        {440, false, 2711},  // the tone it sounds
+        {18, false, 2711},   // dropped: the tone sounds on
+        {831, true, 1435},   // a new pitch
+        {kOff, true, 0},     // the tone stops
+        {kOff, false, 0},    // silent again
+    };
+    ToneRequests r;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        EXPECT_EQ(s.hz == kOff ? r.noSound() : r.sound(s.hz), s.changed) << "step " << i + 1 << ", " << s.hz << " Hz";
+        EXPECT_EQ(r.divisor(), s.divisor) << "step " << i + 1;
+    }
+}
+
 }  // namespace zm

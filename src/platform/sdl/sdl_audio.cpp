@@ -123,18 +123,17 @@ void SdlAudio::settle() {
     if (impl_->opened && impl_->device != 0) impl_->restIfQuiet();
 }
 
-void SdlAudio::sound(int hz) {
-    if (!impl_->opened) return;
+bool SdlAudio::sound(int hz) {
+    if (!impl_->opened) return false;
     // Posted before it is counted: a buffer rendered after the count has seen the request.
-    impl_->requests.sound(hz);
+    const bool changed = impl_->requests.sound(hz);
     if (toneDivisor(hz) != 0) impl_->audibleRequests.fetch_add(1, std::memory_order_acq_rel);
     // The calibration's 1 Hz requests change nothing and keep a resting device closed.
     if (impl_->device == 0 && impl_->requests.divisor() != 0) impl_->start();
+    return changed;
 }
 
-void SdlAudio::noSound() {
-    if (impl_->opened) impl_->requests.noSound();
-}
+bool SdlAudio::noSound() { return impl_->opened && impl_->requests.noSound(); }
 
 void SdlAudio::bell() {
     if (!impl_->opened) return;

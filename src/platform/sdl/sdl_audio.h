@@ -28,8 +28,10 @@ public:
     // Returns false with a message when no audio device could be opened; the calls below
     // then do nothing.
     bool open(const SpeakerOptions& options, std::string& error);
-    void sound(int hz);
-    void noSound();
+    // A tone request; each returns whether it changed what the speaker sounds (never without
+    // a device). A change is heard from the start of the first buffer the device begins after it.
+    bool sound(int hz);
+    bool noSound();
     // A short beep for the text screen's bell character.
     void bell();
     // While the text screens show nothing sounds but the bell, so the device is closed and its

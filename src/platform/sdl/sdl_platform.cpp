@@ -123,13 +123,13 @@ public:
             quiet();
             pacer_.showIfDrawn();
         }
-        audio_->sound(hz);
+        toSpeaker(hz, [&] { return audio_->sound(hz); });
         if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), hz);
     }
 
     void noSound() override {
         quiet();
-        audio_->noSound();
+        toSpeaker(0, [&] { return audio_->noSound(); });
         if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), std::nullopt);
     }
 
@@ -177,6 +177,14 @@ private:
     void quiet() {
         if (toneSounding_) noteBusy();
         toneSounding_ = false;
+    }
+
+    // Hands a tone request to the audio device; the timing log has each request that changes
+    // the tone (hz 0: off), with the device's clock read around it.
+    template <typename Request>
+    void toSpeaker(int hz, Request request) {
+        const uint64_t framesBefore = timing_.enabled() ? audio_->framesPlayed() : 0;
+        if (request()) timing_.tone(hz, framesBefore, audio_->framesPlayed());
     }
 
     // Waits up to ms for a window event and handles it and any others queued.
@@ -247,7 +255,7 @@ private:
         // As the game's own quit: back to text mode, then the end with status 0.
         quitRequested_ = false;
         scripts_.recordQuit();
-        audio_->noSound();
+        toSpeaker(0, [&] { return audio_->noSound(); });
         setDisplayMode(kTextMode);
         exitProcess(0);
     }

@@ -15,7 +15,7 @@ uint64_t drawnSoFar(const Platform& platform) {
 TimingTrace::TimingTrace()
     : file_("ZORBLEMUNK_TRACE_TICKS",
             "# delay ms start_ns end_ns drawn | frame ns mode text_cells drawn | audio rate frames channels | "
-            "picture kind") {}
+            "picture kind | tone hz frames_before frames_after") {}
 
 void TimingTrace::delay(int ms, int64_t startNs, int64_t endNs, uint64_t drawn) {
     file_.line("delay %d %lld %lld %llu", ms, static_cast<long long>(startNs), static_cast<long long>(endNs),
@@ -39,6 +39,11 @@ void TimingTrace::audio(const AudioFormat& format) {
 }
 
 void TimingTrace::picture(const char* kind) { file_.line("picture %s", kind); }
+
+void TimingTrace::tone(int hz, uint64_t framesBefore, uint64_t framesAfter) {
+    file_.line("tone %d %llu %llu", hz, static_cast<unsigned long long>(framesBefore),
+               static_cast<unsigned long long>(framesAfter));
+}
 
 TimingTrace::DelayScope::DelayScope(TimingTrace& trace, int ms, const Platform& platform)
     : trace_(trace),

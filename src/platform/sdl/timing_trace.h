@@ -6,6 +6,11 @@
 //                                               the count of non-blank cells
 //   audio <rate> <frames> <channels>            the audio device as opened (frames: its buffer)
 //   picture <kind>                              how frames reach the window: renderer or surface
+//   tone <hz> <frames_before> <frames_after>    a request that changed the speaker's tone (hz 0:
+//                                               off), with the audio device's count of frames
+//                                               rendered read before and after it; the change is
+//                                               heard from the start of the first buffer begun
+//                                               after it, at most one buffer past <frames_after>
 // <drawn> counts the changes drawn so far on the screen of the current mode: a frame whose
 // count has reached a delay's shows everything drawn before that delay. The tick period is
 // the time from one tick's delay start to the next. Each line costs a formatted write, a few
@@ -29,6 +34,7 @@ public:
     void frame(int64_t shownNs, const Platform& platform);
     void audio(const AudioFormat& format);
     void picture(const char* kind);
+    void tone(int hz, uint64_t framesBefore, uint64_t framesAfter);
 
     // Logs one delay from its construction to the end of its scope.
     class DelayScope {
