@@ -39,6 +39,8 @@ security="${security:-http://deb.debian.org/debian-security}"
 for tool in debootstrap unshare chroot; do
   command -v "$tool" >/dev/null || { echo "fresh root: $tool is missing (apt-get install debootstrap)" >&2; exit 2; }
 done
+[ -e "/usr/share/debootstrap/scripts/$release" ] ||
+  { echo "fresh root: this debootstrap cannot make $release (Debian 12's debootstrap can)" >&2; exit 2; }
 
 # Each release keeps its downloads apart: a root's apt-get autoclean drops every package its own
 # release no longer has, which would be all of the other release's.
