@@ -2,10 +2,12 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/net/address.h"
 #include "platform/net/wire.h"
@@ -15,11 +17,42 @@ namespace zm {
 
 namespace {
 
+// The checks of a value say what is wrong in the program's own words, which stay the same
+// whatever CLI11 says of its own checks.
+
+// A number in plain decimal digits, passed on as CLI11 reads every version alike: without its
+// leading zeros, which CLI11 would take for octal.
+CLI::Validator numberFrom(int low, int high) {
+    return CLI::Validator(
+        [low, high](std::string& text) {
+            int value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            if (error != std::errc{} || stop != end || value < low || value > high) {
+                return "the value must be " + std::to_string(low) + " to " + std::to_string(high) + ", not " + text;
+            }
+            text = std::to_string(value);
+            return std::string{};
+        },
+        "");
+}
+
+CLI::Validator oneOf(const std::vector<std::string>& words) {
+    std::string choices = words.front();
+    for (std::size_t i = 1; i < words.size(); ++i) choices += (i + 1 < words.size() ? ", " : " or ") + words[i];
+    return CLI::Validator(
+        [words, choices](const std::string& text) {
+            if (std::find(words.begin(), words.end(), text) != words.end()) return std::string{};
+            return "the value must be " + choices + ", not " + text;
+        },
+        "");
+}
+
 // How the game looks and sounds in the window.
 void defineWindowOptions(CLI::App& app, Options& options) {
     app.add_option("--scale", options.window.scale,
                    "Window size as a multiple of 640 x 480 (default: the largest that fits the display)")
-        ->check(CLI::Range(1, 16).description(""))
+        ->transform(numberFrom(1, 16))
         ->type_name("N");
     app.add_flag("--fullscreen", options.window.fullscreen, "Start in full screen");
     app.add_flag("--square-pixels", options.window.squarePixels,
@@ -28,15 +61,15 @@ void defineWindowOptions(CLI::App& app, Options& options) {
                  "Scale by whole multiples only, where one keeps the shape");
     app.add_option("--scaler", options.scaler,
                    "sharp: even blocks with smoothed edges (default); pixel: nearest; smooth: linear")
-        ->check(CLI::IsMember({"sharp", "pixel", "smooth"}).description(""))
+        ->check(oneOf({"sharp", "pixel", "smooth"}))
         ->type_name("sharp|pixel|smooth");
     app.add_flag("--crt", options.window.crt, "Scanlines and a soft glow, as an old monitor showed them");
     app.add_option("--volume", options.window.speaker.volume, "Loudness of the speaker, 0-100 (default 50)")
-        ->check(CLI::Range(0, 100).description(""))
+        ->transform(numberFrom(0, 100))
         ->type_name("0-100");
     app.add_option("--speaker-filter", options.speakerFilter,
                    "on: the small speaker in its case (default); off: the plain square wave")
-        ->check(CLI::IsMember({"on", "off"}).description(""))
+        ->check(oneOf({"on", "off"}))
         ->type_name("on|off");
 }
 
@@ -98,7 +131,7 @@ void definePlayerOptions(CLI::App& app, Options& options) {
     app.add_option("--pause-when-unfocused", options.pauseWhenUnfocused,
                    "on: the game pauses while its window does not have the keyboard (default); off: "
                    "it plays on")
-        ->check(CLI::IsMember({"on", "off"}).description(""))
+        ->check(oneOf({"on", "off"}))
         ->type_name("on|off");
 }
 

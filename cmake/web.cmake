@@ -3,16 +3,29 @@
 # all in ZM_WEB_SITE (the folder a static web server serves).
 set(ZM_WEB_SITE ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Folder of the built web page")
 
+# Emscripten's defaults move between releases (Debian 12's 3.1.6 gives a stack of 5 MiB,
+# releases from 3.1.27 on, Debian 13's 3.1.69 among them, 64 KiB, too little for the game), so
+# each program names the memory it is built for, and every release builds the same. The stack's
+# setting is called STACK_SIZE from 3.1.25 on, TOTAL_STACK before.
+if(EMSCRIPTEN_VERSION VERSION_LESS 3.1.25)
+  set(zm_stack_setting TOTAL_STACK)
+else()
+  set(zm_stack_setting STACK_SIZE)
+endif()
+set(zm_web_memory -s${zm_stack_setting}=5242880 -sINITIAL_MEMORY=16777216)
+
 # The font converter runs under Node at build time and reads and writes the real files.
-target_link_options(psf_to_cpp PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1)
+target_link_options(psf_to_cpp PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1 ${zm_web_memory} -sALLOW_MEMORY_GROWTH=0)
 
 add_executable(zorblemunk app/web_main.cpp)
 target_link_libraries(zorblemunk PRIVATE zm_shell zm_headless zm_web)
 target_compile_definitions(zorblemunk PRIVATE ZM_VERSION="${PROJECT_VERSION}")
-# The game's delays and key waits give the page back to the browser through Asyncify.
+# The game's delays and key waits give the page back to the browser through Asyncify. Its
+# memory grows as it needs, by a fifth at a time (96 MiB at most a step), up to 2 GiB.
 target_link_options(zorblemunk PRIVATE
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=16777216
+  -sENVIRONMENT=web ${zm_web_memory} -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2147483648
+  -sMEMORY_GROWTH_GEOMETRIC_STEP=0.2 -sMEMORY_GROWTH_GEOMETRIC_CAP=100663296
   -sEXPORTED_RUNTIME_METHODS=[]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free])
 set_target_properties(zorblemunk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_SITE})
@@ -22,7 +35,8 @@ set_target_properties(zorblemunk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_SI
 add_executable(zm_speaker app/web_speaker.cpp ${CMAKE_SOURCE_DIR}/src/platform/speaker.cpp)
 target_include_directories(zm_speaker PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(zm_speaker PRIVATE -fno-exceptions)
-target_link_options(zm_speaker PRIVATE -fno-exceptions -sSTANDALONE_WASM=1 --no-entry
+target_link_options(zm_speaker PRIVATE -fno-exceptions -sSTANDALONE_WASM=1 --no-entry ${zm_web_memory}
+  -sALLOW_MEMORY_GROWTH=0
   -sEXPORTED_FUNCTIONS=[_zm_speaker_new,_zm_speaker_buffer,_zm_speaker_render,_zm_speaker_apply,_zm_speaker_bell])
 set_target_properties(zm_speaker PROPERTIES OUTPUT_NAME speaker SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_SITE})
 

@@ -10,30 +10,52 @@ set -euo pipefail
 play_packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libcli11-dev nlohmann-json3-dev
                libtomlplusplus-dev libenet-dev libsodium-dev libpng-dev console-data)
 # The presets and the tests: GoogleTest and Google Benchmark, the virtual X server with its window
-# manager and its typing, the fuzzers' clang, the format check (in git's file list), the man page
+# manager and its typing, the fuzzers' clang, git (the format check's file list), the man page
 # check, the measuring scripts (online play's over delayed links: namespaces, a VDE switch and its
 # wirefilter, ping; the sound server the CPU figures can send the sound to), the package's tools (dpkg-shlibdeps needs file; its checks), and the browser
 # version's compiler and the browser its tests run in.
 test_packages=(ninja-build libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-xkb-utils clang
-               libclang-rt-14-dev clang-format git groff-base python3 iproute2 iputils-ping vde-switch vde-wirefilter file lintian
+               libclang-rt-dev git groff-base python3 iproute2 iputils-ping vde-switch vde-wirefilter file lintian
                appstream desktop-file-utils emscripten chromium pulseaudio)
+# Taken where the release has them: the clang-format the sources are formatted with (Debian 12's;
+# the format check skips without it, as another version formats some lines otherwise).
+where_there_packages=(clang-format-14)
 # The browser version: Debian's Emscripten, the font, and Python for the page's static server.
 web_packages=(emscripten cmake ninja-build nlohmann-json3-dev console-data python3)
 packages=("${play_packages[@]}")
+optional=()
 case "${1:-}" in
   --play) ;;
   --web) packages=("${web_packages[@]}") ;;
-  "") packages+=("${test_packages[@]}") ;;
+  "") packages+=("${test_packages[@]}") optional=("${where_there_packages[@]}") ;;
   *) echo "usage: scripts/setup.sh [--play | --web]" >&2; exit 2 ;;
 esac
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+updated=""
+update() {
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  updated=yes
+}
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
+wanted=()
+for p in "${optional[@]}"; do
+  installed "$p" || wanted+=("$p")
+done
+# Whether the release has a package is the package lists' to say: they are fetched first when
+# something is to be installed anyway, or when there are none yet.
+if [ ${#wanted[@]} -gt 0 ]; then
+  if [ ${#missing[@]} -gt 0 ] || ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then update; fi
+  for p in "${wanted[@]}"; do
+    apt-cache show "$p" >/dev/null 2>&1 && missing+=("$p")
+  done
+fi
 if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "Installing: ${missing[*]}"
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  [ -n "$updated" ] || update
   $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

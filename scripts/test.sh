@@ -6,8 +6,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 echo "== format"
-git ls-files -z 'src/*.cpp' 'src/*.h' 'app/*.cpp' 'app/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
-    'fuzz/*.cpp' 'fuzz/*.h' 'tools/*.cpp' 'tools/*.h' | xargs -0 clang-format --dry-run -Werror
+# The sources are formatted with clang-format 14 (Debian 12's); other versions format some lines
+# otherwise, so the check is made with that version alone, and skipped where it is missing.
+format=""
+for tool in clang-format-14 clang-format; do
+  if command -v "$tool" >/dev/null && "$tool" --version | grep 'version 14\.' >/dev/null; then format=$tool && break; fi
+done
+if [ -n "$format" ]; then
+  git ls-files -z 'src/*.cpp' 'src/*.h' 'app/*.cpp' 'app/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' \
+      'fuzz/*.cpp' 'fuzz/*.h' 'tools/*.cpp' 'tools/*.h' | xargs -0 "$format" --dry-run -Werror
+else
+  echo "format: skipped: no clang-format 14 here (Debian 13 has none), and another version formats otherwise"
+fi
 began=$SECONDS
 for preset in ${ZM_TEST_PRESETS:-release debug}; do
   echo "== $preset build"

@@ -75,7 +75,7 @@ TEST_F(Package, InstallsAProgramThatRunsWithItsDesktopEntryIconAndManPage) {
     for (const std::string path :
          {"usr/games/zorblemunk", "usr/libexec/zorblemunk/zorblemunk-window",
           "usr/share/applications/zorblemunk.desktop", "usr/share/icons/hicolor/96x96/apps/zorblemunk.png",
-          "usr/share/man/man6/zorblemunk.6.gz", "usr/share/metainfo/zorblemunk.metainfo.xml",
+          "usr/share/man/man6/zorblemunk.6.gz", "usr/share/metainfo/invalid.zorblemunk.zorblemunk.metainfo.xml",
           "usr/share/doc/zorblemunk/copyright", "usr/share/doc/zorblemunk/changelog.gz",
           "usr/share/doc/zorblemunk/README.md"}) {
         EXPECT_TRUE(contains(contents.text, "./" + path + "\n")) << path << " is missing:\n" << contents.text;
@@ -114,7 +114,7 @@ TEST_F(Package, PassesLintianWithoutErrorsOrWarnings) {
 
 TEST_F(Package, DesktopEntryAndMetainfoPassTheirValidators) {
     const fs::path desktop = root_ / "usr/share/applications/zorblemunk.desktop";
-    const fs::path metainfo = root_ / "usr/share/metainfo/zorblemunk.metainfo.xml";
+    const fs::path metainfo = root_ / "usr/share/metainfo/invalid.zorblemunk.zorblemunk.metainfo.xml";
     if (haveTool("desktop-file-validate")) {
         Output checked = shell("desktop-file-validate " + quoted(desktop));
         EXPECT_EQ(checked.status, 0) << checked.text;
@@ -122,6 +122,9 @@ TEST_F(Package, DesktopEntryAndMetainfoPassTheirValidators) {
     }
     if (haveTool("appstreamcli")) {
         Output checked = shell("appstreamcli validate --no-net " + quoted(metainfo));
+        EXPECT_EQ(checked.status, 0) << checked.text;
+        // As installed: the file named after the component's id, beside the entry it launches.
+        checked = shell("appstreamcli validate-tree --no-net " + quoted(root_));
         EXPECT_EQ(checked.status, 0) << checked.text;
     }
     // The metainfo names the entry it launches and shows the README's screenshots.
@@ -140,7 +143,7 @@ TEST_F(Package, DocumentsAgreeWithTheProgramAndPointWhereTheyAre) {
     Output changelog = shell("zcat " + quoted(root_ / kDocs / "changelog.gz"));
     ASSERT_EQ(changelog.status, 0) << changelog.text;
     EXPECT_EQ(changelog.text.rfind(std::string("zorblemunk (") + ZM_VERSION + ") ", 0), 0u) << changelog.text;
-    const std::string metainfo = readFile(root_ / "usr/share/metainfo/zorblemunk.metainfo.xml");
+    const std::string metainfo = readFile(root_ / "usr/share/metainfo/invalid.zorblemunk.zorblemunk.metainfo.xml");
     EXPECT_TRUE(contains(metainfo, std::string("<release version=\"") + ZM_VERSION + "\"")) << metainfo;
 
     // The copyright file is machine-readable and covers the converted console font.

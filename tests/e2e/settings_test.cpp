@@ -71,9 +71,12 @@ TEST_F(SettingsFile, ABadValueIsNamedByFileLineAndSettingAndEndsTheRunLikeABadOp
         const char* message;
     };
     const Case cases[] = {
-        {"scale = 2\nvolume = 200\n", "s.conf:2: volume: Value 200 not in range 0 to 100"},
+        {"scale = 2\nvolume = 200\n", "s.conf:2: volume: the value must be 0 to 100, not 200"},
+        {"volume = true\n", "s.conf:1: volume: the value must be 0 to 100, not true"},  // a switch is no number
+        {"volume = \"0x10\"\n", "s.conf:1: volume: the value must be 0 to 100, not 0x10"},
         {"fullscreen = 1\n", "s.conf:1: fullscreen: the value must be true or false, not 1"},
-        {"speaker-filter = \"loud\"\n", "s.conf:1: speaker-filter: loud not in {on,off}"},
+        {"speaker-filter = \"loud\"\n", "s.conf:1: speaker-filter: the value must be on or off, not loud"},
+        {"scaler = \"round\"\n", "s.conf:1: scaler: the value must be sharp, pixel or smooth, not round"},
         {"\n\nscale = [1, 2]\n", "s.conf:3: scale: a setting takes one value"},
         {"[window]\nscale = 2\n", "s.conf:1: window: a setting takes one value"},
         {"scale = \n", "s.conf:1: "},  // not TOML at all

@@ -129,8 +129,11 @@ class BrowserTest(unittest.TestCase):
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def frame(self):
-        """The picture the page shows now, as 640 x 350 RGB."""
-        data = self.browser.evaluate("Module.zm.frameDataUrl()")
+        """The picture the page shows now, as 640 x 350 RGB; the test fails at once when the
+        program has stopped, as the picture would not change again."""
+        data, stopped = self.browser.evaluate("[Module.zm.frameDataUrl(), Module.zm.stopped]")
+        if stopped:
+            self.fail(f"the program in the page has stopped: {stopped}")
         return png_pixels(base64.b64decode(data.split(",", 1)[1]))[2]
 
     def test_page_shows_the_title_page_quickly_and_without_console_errors(self):
@@ -164,6 +167,35 @@ class BrowserTest(unittest.TestCase):
             time.sleep(0.2)
         self.assertGreater(coloured, 1000, "no colour game on the canvas")
         self.assertEqual(self.browser.errors, [])
+
+    def test_a_program_that_stops_is_named_by_the_page_and_ends_every_wait_at_once(self):
+        # Two ways the program stops: an error escapes it (the page's key function breaks under
+        # it once the title page shows), and it never loads (a copy of the page without it).
+        def break_keys():
+            self.browser.open(self.site.url)
+            self.browser.wait_for("Module.zm.firstPictureMs", timeout=10)
+            self.browser.evaluate("Module.zm.takeKey = () => { throw new Error('keys are gone'); }")
+            self.browser.press("c", "KeyC", "c")
+
+        def leave_it_out():
+            (self.site.root / "without").mkdir(exist_ok=True)
+            for name in ("index.html", "page.js"):
+                shutil.copy(self.site.root / name, self.site.root / "without" / name)
+            self.browser.open(self.site.url + "without/")
+
+        cases = [(break_keys, "error: Error: keys are gone"), (leave_it_out, "zorblemunk.js did not load")]
+        for stop, why in cases:
+            with self.subTest(why=why):
+                stop()
+                # Nothing is waited out: the wait ends with why the program stopped.
+                with self.assertRaises(cdp.BrowserError) as caught:
+                    self.browser.wait_for("Module.zm.presents > 1000000", timeout=30)
+                self.assertIn(f"the page stopped ({why})", str(caught.exception))
+                with self.assertRaises(AssertionError) as caught:
+                    self.frame()
+                self.assertIn(why, str(caught.exception))
+                self.assertEqual(self.browser.evaluate("document.getElementById('status').textContent"),
+                                 f"The game has stopped ({why}): reload the page to play again.")
 
     # A pad in the browser's standard layout, put in the page's place of the real ones: the
     # page's readings are counted, so that a press is held until the program has read it.
@@ -389,6 +421,76 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(self.browser.errors, [])
 
 
+class CountingResult(unittest.TextTestResult):
+    """Each test's outcome, counted once: failed when the test or any of its subtests failed,
+    or when its class could not be set up; skipped when it, or its class, was skipped."""
+
+    RANK = {"passed": 0, "skipped": 1, "failed": 2}
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.outcomes = {}  # test id, or a class's name for what happened to the class as a whole
+
+    def note(self, test, outcome):
+        # A failure of a class's set-up comes as a stand-in named "setUpClass (module.Class)".
+        key = test.id()
+        if isinstance(test, unittest.suite._ErrorHolder):
+            key = key.partition("(")[2].rstrip(")")
+        if self.RANK[outcome] >= self.RANK[self.outcomes.get(key, "passed")]:
+            self.outcomes[key] = outcome
+
+    def addSuccess(self, test):
+        super().addSuccess(test)
+        self.note(test, "passed")
+
+    def addFailure(self, test, err):
+        super().addFailure(test, err)
+        self.note(test, "failed")
+
+    def addError(self, test, err):
+        super().addError(test, err)
+        self.note(test, "failed")
+
+    def addSkip(self, test, reason):
+        super().addSkip(test, reason)
+        self.note(test, "skipped")
+
+    def addSubTest(self, test, subtest, err):
+        super().addSubTest(test, subtest, err)
+        if err is not None:
+            self.note(test, "failed")
+
+    def addUnexpectedSuccess(self, test):
+        super().addUnexpectedSuccess(test)
+        self.note(test, "failed")
+
+    def counts(self, tests):
+        """(passed, failed, skipped) over tests, (test id, class name) pairs; a test that never
+        ran is failed."""
+        counted = {"passed": 0, "failed": 0, "skipped": 0}
+        for test, whole in tests:
+            outcomes = [o for o in (self.outcomes.get(test), self.outcomes.get(whole)) if o] or ["failed"]
+            counted[max(outcomes, key=self.RANK.get)] += 1
+        return counted["passed"], counted["failed"], counted["skipped"]
+
+
+class CountingRunner(unittest.TextTestRunner):
+    """Notes which tests there are before running them (a suite lets go of each test it ran)."""
+
+    resultclass = CountingResult
+    tests = []
+
+    def run(self, test):
+        def each(suite):
+            for t in suite:
+                if isinstance(t, unittest.TestSuite):
+                    yield from each(t)
+                else:
+                    yield t.id(), f"{type(t).__module__}.{type(t).__qualname__}"
+        self.tests = list(each(test))
+        return super().run(test)
+
+
 def main():
     global SITE, NATIVE
     if len(sys.argv) < 3:
@@ -398,11 +500,12 @@ def main():
     if not (SITE / "zorblemunk.js").exists():
         print(f"{SITE}: no web build here (cmake --preset web && cmake --build --preset web)", file=sys.stderr)
         return 2
-    result = unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:], exit=False).result
-    failed = len(result.failures) + len(result.errors)
-    skipped = len(result.skipped)
-    print(f"browser: {result.testsRun - failed - skipped} passed, {failed} failed, {skipped} skipped")
-    return 1 if failed else 0
+    runner = CountingRunner(verbosity=2)
+    program = unittest.main(module=sys.modules[__name__], argv=[sys.argv[0]] + sys.argv[3:], testRunner=runner,
+                            exit=False)
+    passed, failed, skipped = program.result.counts(runner.tests)
+    print(f"browser: {passed} passed, {failed} failed, {skipped} skipped")
+    return 1 if failed or not program.result.wasSuccessful() else 0
 
 
 if __name__ == "__main__":

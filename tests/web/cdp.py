@@ -22,7 +22,8 @@ def find_chromium():
 
 
 class Browser:
-    """One headless browser with one page; console errors and uncaught exceptions are kept."""
+    """One headless browser with one page; console errors and uncaught exceptions are kept, and
+    apart the exceptions of the document shown now."""
 
     def __init__(self, executable, window=(1000, 800), sound=False):
         self.profile = tempfile.mkdtemp(prefix="zm-chromium-")
@@ -53,6 +54,7 @@ class Browser:
         self.answers = {}
         self.events = []
         self.errors = []
+        self.exceptions = []
         self.lock = threading.Condition()
         self.reader = threading.Thread(target=self._read, daemon=True)
         self.reader.start()
@@ -90,6 +92,9 @@ class Browser:
         elif method == "Runtime.exceptionThrown":
             details = params["exceptionDetails"]
             self.errors.append(details.get("exception", {}).get("description", details.get("text", "")))
+            self.exceptions.append(self.errors[-1])
+        elif method == "Runtime.executionContextsCleared":
+            self.exceptions.clear()  # a new document: what the last one threw is not this one's
         elif method == "Log.entryAdded" and params["entry"]["level"] == "error":
             self.errors.append(params["entry"]["text"] + " " + params["entry"].get("url", ""))
 
@@ -130,15 +135,34 @@ class Browser:
         self.wait_for("document.readyState === 'complete'", timeout=30)
 
     def wait_for(self, expression, timeout=30, every=0.02):
-        """Polls a page expression until it is true; its value, or BrowserError at the timeout."""
+        """Polls a page expression until it is true: its value. BrowserError at the timeout, and
+        at once when what is waited for can no longer come: the program in the page has stopped
+        (Module.zm.stopped: it ended, aborted or threw), an exception escaped the page's code, or
+        the browser has gone."""
+        # Whether the program had stopped is read before the expression, in the same evaluation:
+        # a program that ends with what was waited for has not stopped too early.
+        probe = f"""(async () => {{
+            const stopped = (window.Module && window.Module.zm && window.Module.zm.stopped) || null;
+            try {{
+                return {{stopped, value: await ({expression})}};
+            }} catch (e) {{
+                return {{stopped, value: null}};
+            }}
+        }})()"""
         deadline = time.monotonic() + timeout
         while True:
             try:
-                value = self.evaluate(expression)
+                result = self.evaluate(probe)
             except BrowserError:
-                value = None
-            if value:
-                return value
+                if self.process.poll() is not None:
+                    raise BrowserError(f"the browser ended while waiting for {expression}") from None
+                result = None
+            if result and result.get("value"):
+                return result["value"]
+            with self.lock:
+                why = (result and result.get("stopped")) or (self.exceptions[0] if self.exceptions else None)
+            if why:
+                raise BrowserError(f"the page stopped ({why}) while waiting for {expression}")
             if time.monotonic() > deadline:
                 raise BrowserError(f"timed out waiting for {expression}")
             time.sleep(every)

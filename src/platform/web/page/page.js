@@ -365,6 +365,7 @@
   }
 
   function showExitStatus(n) {
+    window.Module.zm.stopped = "ended with status " + n;
     const pre = document.createElement("pre");
     pre.id = "exit-status";
     pre.textContent = String(n);
@@ -373,8 +374,20 @@
     if (!params.has("script") && !status.textContent) say("The game has ended: reload the page to play again.");
   }
 
+  // The program has stopped for good: it aborted, an error escaped it, or it never loaded. The
+  // player is told so, rather than left with a picture that no longer moves.
+  function stopped(why) {
+    if (window.Module.zm.stopped) return;
+    window.Module.zm.stopped = why;
+    say("The game has stopped (" + why + "): reload the page to play again.");
+  }
+  window.addEventListener("error", (event) => stopped("error: " + (event.error || event.message)));
+  window.addEventListener("unhandledrejection", (event) => stopped("error: " + event.reason));
+
   window.Module = {
     zm: {
+      // Why the program no longer runs, null while it does: how it ended, or why it stopped.
+      stopped: null,
       // For the tests: frames shown, when the first picture showed, and the frame as a PNG.
       presents: 0,
       firstPictureMs: 0,
@@ -405,6 +418,7 @@
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
+    onAbort: (what) => stopped("aborted: " + what),
   };
 
   if (scriptMode) document.body.classList.add("script");
@@ -421,5 +435,6 @@
 
   const program = document.createElement("script");
   program.src = "zorblemunk.js";
+  program.onerror = () => stopped("zorblemunk.js did not load");
   document.body.appendChild(program);
 })();
