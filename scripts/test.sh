@@ -25,8 +25,9 @@ for preset in ${ZM_TEST_PRESETS:-release debug}; do
   cmake --build --preset "$preset"
   echo "== $preset tests (built in $((SECONDS - began)) s)"
   began=$SECONDS
-  # As many tests side by side as the machine has cores; a whole-program test counts as two.
-  ctest --preset "$preset" --parallel "$(nproc)"
+  # Tests side by side by the machine's cores: four slots a core, a whole-program test taking
+  # two, as those mostly wait on the game's own clock (its delays and pauses run in real time).
+  ctest --preset "$preset" --parallel "$((4 * $(nproc)))"
   echo "== $preset tests took $((SECONDS - began)) s"
   began=$SECONDS
 done
