@@ -124,6 +124,57 @@ TEST_F(NetSession, GuestSeesTheHostsScreenAndTypesWhatItMay) {
     EXPECT_EQ(keysAtHost(), (std::vector<LinkKey>{{'8', 0}, {0, 75}})) << "the host's own keys stay the host's";
 }
 
+// What the game asks of the speaker reaches the guest in order and at its game time; a burst at
+// one moment (the calibration's 200,000 requests) goes out in a few messages, not one each, so
+// that a guest who joined early does not slow the calibration down and speed the game up.
+TEST_F(NetSession, SpeakerRequestsReachTheGuestInOrderAndABurstInFewMessages) {
+    struct Heard {
+        uint64_t gameMs;
+        Change::Kind kind;
+        uint32_t value;
+        bool operator==(const Heard&) const = default;
+    };
+    startHost();
+    game_.setDisplayMode(kColourGraphicsMode);
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
+    FakePlatform shown;
+    follow(*guest, shown);  // the whole screen first
+
+    std::vector<Heard> asked;
+    host_->speaker(game_, 100, 440);
+    asked.push_back({100, Change::Kind::tone, 440});
+    host_->bell(game_, 100);
+    asked.push_back({100, Change::Kind::bell, 0});
+    host_->speaker(game_, 150, std::nullopt);
+    asked.push_back({150, Change::Kind::silence, 0});
+    constexpr int kPairs = 10000;
+    for (int i = 0; i < kPairs; ++i) {
+        host_->speaker(game_, 200, 1);
+        host_->speaker(game_, 200, std::nullopt);
+        asked.push_back({200, Change::Kind::tone, 1});
+        asked.push_back({200, Change::Kind::silence, 0});
+    }
+    host_->showing(game_, 200);
+
+    std::vector<Heard> heard;
+    size_t updates = 0;
+    eventually([&] {
+        while (std::optional<Update> u = guest->takeUpdate()) {
+            ++updates;
+            for (const Change& c : u->changes) heard.push_back({u->gameMs, c.kind, c.value});
+        }
+        return heard.size() >= asked.size();
+    });
+    ASSERT_EQ(heard.size(), asked.size());
+    for (size_t i = 0; i < asked.size(); ++i) {
+        ASSERT_TRUE(heard[i] == asked[i]) << "request " << i << " at " << heard[i].gameMs << " ms";
+    }
+    EXPECT_LE(updates, 3 + 2 * kPairs / kChangesPerUpdate);
+}
+
 TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
     startHost("swordfish");
     std::string error;

@@ -165,27 +165,41 @@ void HostSession::collect(const Platform& platform, std::vector<Change>& changes
     }
 }
 
-void HostSession::send(uint64_t guest, std::vector<Change>& changes, int64_t gameMs) {
-    if (changes.empty()) return;
+// The changes of one moment are gathered and handed to the network thread together when the
+// program may be seen, so that a burst of speaker requests (the calibration's 200,000) costs the
+// game thread hardly more with a guest than without: a message and a wake-up for each would
+// make the calibration time the network instead of the machine, and the game's speed with it.
+// The guest gets the same changes in the same order at the same game times.
+void HostSession::gather(uint64_t guest, int64_t gameMs) {
+    if (!gathered_.empty() && (guest != gatheredFor_ || gameMs != gatheredMs_)) sendGathered();
+    gatheredFor_ = guest;
+    gatheredMs_ = gameMs;
+}
+
+void HostSession::sendGathered() {
+    if (gathered_.empty()) return;
     Update update;
-    update.gameMs = static_cast<uint64_t>(std::max<int64_t>(gameMs, 0));
-    update.changes = std::move(changes);
+    update.gameMs = static_cast<uint64_t>(std::max<int64_t>(gatheredMs_, 0));
+    update.changes.swap(gathered_);
     Bytes bytes = encode(update);
     updateBytes_ += bytes.size();
     trace_.line("update-out", static_cast<long long>(update.gameMs), static_cast<long long>(bytes.size()));
     {
         std::lock_guard lock(mutex_);
-        outbox_.push_back({guest, std::move(bytes)});
+        outbox_.push_back({gatheredFor_, std::move(bytes)});
     }
     net_->waker.wake();
 }
 
 void HostSession::showing(const Platform& platform, int64_t gameMs) {
     uint64_t guest = guest_.load();
-    if (guest == 0) return;
-    std::vector<Change> changes;
-    collect(platform, changes);
-    send(guest, changes, gameMs);
+    if (guest == 0) {
+        gathered_.clear();  // for a guest who has gone
+        return;
+    }
+    gather(guest, gameMs);
+    collect(platform, gathered_);
+    sendGathered();
 }
 
 void HostSession::speaker(const Platform& platform, int64_t gameMs, std::optional<int> hz) {
@@ -196,22 +210,22 @@ void HostSession::speaker(const Platform& platform, int64_t gameMs, std::optiona
     if (asked > kHighestIgnoredHz) tone_ = asked;
     uint64_t guest = guest_.load();
     if (guest == 0) return;
-    std::vector<Change> changes;
-    collect(platform, changes);  // the picture as it stood when the tone began
+    gather(guest, gameMs);
+    collect(platform, gathered_);  // the picture as it stood when the tone began
     Change c;
     c.kind = hz ? Change::Kind::tone : Change::Kind::silence;
     c.value = static_cast<uint32_t>(asked);
-    changes.push_back(std::move(c));
-    send(guest, changes, gameMs);
+    gathered_.push_back(std::move(c));
+    if (gathered_.size() >= kChangesPerUpdate) sendGathered();
 }
 
 void HostSession::bell(const Platform& platform, int64_t gameMs) {
     uint64_t guest = guest_.load();
     if (guest == 0) return;
-    std::vector<Change> changes;
-    collect(platform, changes);
-    changes.push_back(Change{});
-    send(guest, changes, gameMs);
+    gather(guest, gameMs);
+    collect(platform, gathered_);
+    gathered_.push_back(Change{});
+    if (gathered_.size() >= kChangesPerUpdate) sendGathered();
 }
 
 void HostSession::takeKeys(const Platform&, std::vector<LinkKey>& keys) {

@@ -22,6 +22,9 @@
 
 namespace zm::net {
 
+// The changes of one moment go to the guest together, in updates of this many at most.
+inline constexpr size_t kChangesPerUpdate = 256;
+
 struct HostConfig {
     uint16_t port = kDefaultPort;
     std::string password;  // empty: anyone may join
@@ -40,7 +43,8 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // Game thread.
+    // Game thread. Speaker requests and bells go out with what showing() sends next (or once
+    // kChangesPerUpdate of them have gathered), in their order and at their game times.
     void showing(const Platform& platform, int64_t gameMs) override;
     void speaker(const Platform& platform, int64_t gameMs, std::optional<int> hz) override;
     void bell(const Platform& platform, int64_t gameMs) override;
@@ -60,7 +64,8 @@ public:
 
 private:
     HostSession(HostConfig config, std::unique_ptr<Net> net);
-    void send(uint64_t guest, std::vector<Change>& changes, int64_t gameMs);
+    void gather(uint64_t guest, int64_t gameMs);
+    void sendGathered();
     void collect(const Platform& platform, std::vector<Change>& changes);
     void setTitle(const std::string& title);
     void wakeGame();
@@ -92,6 +97,10 @@ private:
     uint8_t modeSeen_ = 0;
     int tone_ = 0;  // the tone sounding now, 0 for none
     uint64_t updateBytes_ = 0;
+    // Changes of the moment gatheredMs_ for the join gatheredFor_, not yet handed to the network thread.
+    std::vector<Change> gathered_;
+    int64_t gatheredMs_ = 0;
+    uint64_t gatheredFor_ = 0;
 
     std::thread thread_;
 };
