@@ -4,6 +4,7 @@
 #include <chrono>
 #include <enet/enet.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -23,9 +24,14 @@ namespace {
 using namespace std::chrono_literals;
 using zm::testing::FakePlatform;
 
-// Asks until it holds, for a few seconds at most (a lost peer takes up to 8 to notice).
+// Every wait ends as soon as what it waits for holds; the deadline only catches a hang (a lost
+// peer takes ENet up to 8 s to notice).
+constexpr auto kHang = 60s;
+constexpr enet_uint32 kHangMs = std::chrono::milliseconds(kHang).count();
+
+// Asks until it holds, or until the deadline.
 bool eventually(const std::function<bool()>& condition) {
-    auto end = std::chrono::steady_clock::now() + 12s;
+    auto end = std::chrono::steady_clock::now() + kHang;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(2ms);
@@ -35,9 +41,9 @@ bool eventually(const std::function<bool()>& condition) {
 
 class NetSession : public ::testing::Test {
 protected:
-    void startHost(const std::string& password = {}) {
+    void startHost(const std::string& password = {}, uint16_t port = 0) {
         HostConfig config;
-        config.port = 0;
+        config.port = port;
         config.password = password;
         config.version = "1.0.0";
         config.guestMayType = [this](const LinkKey& k) { return k.ch != 'q'; };
@@ -194,6 +200,34 @@ TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
     EXPECT_EQ(keysAtHost(), (std::vector<LinkKey>{{'6', 0}})) << "signed keys are taken";
 }
 
+// Host and guest started at once: the guest's first call finds nobody listening yet, and ENet
+// calls again while the join waits.
+TEST_F(NetSession, AGuestJoinsAHostThatListensOnlyAfterItsFirstCall) {
+    ASSERT_EQ(enet_initialize(), 0);
+    ENetSocket early = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    ASSERT_EQ(enet_socket_bind(early, &address), 0);
+    ENetAddress bound{};
+    ASSERT_EQ(enet_socket_get_address(early, &bound), 0);
+    std::string error;
+    std::future<std::unique_ptr<GuestSession>> joining = std::async(std::launch::async, [&] {
+        GuestConfig config;
+        config.host = {"127.0.0.1", bound.port};
+        config.version = "1.0.0";
+        return GuestSession::join(config, error);
+    });
+    // The first call comes to a socket that reads it and answers nothing.
+    enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+    const bool called = enet_socket_wait(early, &wait, kHangMs) == 0 && (wait & ENET_SOCKET_WAIT_RECEIVE);
+    enet_socket_destroy(early);
+    ASSERT_TRUE(called);
+    startHost({}, bound.port);
+    std::unique_ptr<GuestSession> guest = joining.get();
+    ASSERT_TRUE(guest) << error;
+    EXPECT_TRUE(eventually([&] { return host_->hasGuest(); }));
+}
+
 TEST_F(NetSession, AnotherVersionIsRefusedWithBothVersionsNamed) {
     startHost();
     std::string error;
@@ -224,6 +258,19 @@ TEST_F(NetSession, OneGuestAtATimeAndAGuestMayRejoin) {
     FakePlatform shown;
     follow(*again, shown);
     EXPECT_EQ(shown.text().rowBytes(1), game_.text().rowBytes(1)) << "a rejoining guest gets the whole screen";
+}
+
+// A refused caller tells the host it leaves, and its seat is free at once: callers in a row,
+// more than the host has seats, are each told why.
+TEST_F(NetSession, EveryCallerInARowIsToldWhyItIsRefused) {
+    startHost();
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    for (int caller = 1; caller <= 8; ++caller) {
+        EXPECT_FALSE(join("", error));
+        EXPECT_NE(error.find("has a guest already"), std::string::npos) << "caller " << caller << ": " << error;
+    }
 }
 
 // A raw ENet client: it speaks the handshake by hand, then sends what it likes.

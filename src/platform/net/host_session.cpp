@@ -299,16 +299,9 @@ public:
         }
     }
 
-    // The host quits: tell the guest, and give the message a moment to get there.
+    // The host quits: tell the guest.
     void sayGoodbye() {
-        if (!net_.guest) return;
-        enet_peer_disconnect(net_.guest, static_cast<enet_uint32>(Leaving::hostQuit));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        ENetEvent event;
-        while (std::chrono::steady_clock::now() < end && enet_host_service(net_.host, &event, 20) >= 0) {
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == net_.guest) break;
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-        }
+        if (net_.guest) net::sayGoodbye(net_.host, net_.guest, Leaving::hostQuit);
     }
 
 private:
