@@ -1,6 +1,7 @@
 // A host and a guest session on loopback in one process: joining, the password, versions, keys
 // the guest may and may not type, a second guest, a guest who leaves and one who rejoins, a
 // caller who sends garbage, and a host that goes away. The host's game is the test's platform.
+#include <atomic>
 #include <chrono>
 #include <enet/enet.h>
 #include <functional>
@@ -51,6 +52,9 @@ protected:
             std::lock_guard lock(logMutex_);
             log_.push_back(line);
         };
+        if (ownClock_) {
+            config.clock = [this] { return std::chrono::steady_clock::time_point(clockMs_.load() * 1ms); };
+        }
         std::string error;
         host_ = HostSession::listen(std::move(config), error);
         ASSERT_TRUE(host_) << error;
@@ -101,6 +105,9 @@ protected:
     FakePlatform game_;
     std::mutex logMutex_;
     std::vector<std::string> log_;
+    // With ownClock_ the host's handshake clock stands at clockMs_, which only the test moves.
+    bool ownClock_ = false;
+    std::atomic<int64_t> clockMs_{0};
     // Last, so that it goes first: its network thread logs until the session stops.
     std::unique_ptr<HostSession> host_;
 };
@@ -182,6 +189,7 @@ TEST_F(NetSession, SpeakerRequestsReachTheGuestInOrderAndABurstInFewMessages) {
 }
 
 TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
+    ownClock_ = true;  // a second is a second of the host's clock, however long the joins take
     startHost("swordfish");
     std::string error;
     EXPECT_FALSE(join("", error));
@@ -191,8 +199,14 @@ TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
     EXPECT_TRUE(logSays("wrong password"));
     EXPECT_FALSE(join("swordfish", error)) << "the right word at once after a wrong one is not tried";
     EXPECT_NE(error.find("too soon"), std::string::npos) << error;
-    std::this_thread::sleep_for(1100ms);
-    for (const std::string& line : log_) EXPECT_EQ(line.find("swordfish"), std::string::npos) << line;
+    clockMs_ += 999;
+    EXPECT_FALSE(join("swordfish", error)) << "nor within the second after it";
+    EXPECT_NE(error.find("too soon"), std::string::npos) << error;
+    clockMs_ += 1;
+    {
+        std::lock_guard lock(logMutex_);
+        for (const std::string& line : log_) EXPECT_EQ(line.find("swordfish"), std::string::npos) << line;
+    }
 
     std::unique_ptr<GuestSession> guest = join("swordfish", error);
     ASSERT_TRUE(guest) << error;

@@ -316,8 +316,12 @@ private:
         }
     }
 
+    std::chrono::steady_clock::time_point now() const {
+        return config_.clock ? config_.clock() : std::chrono::steady_clock::now();
+    }
+
     void refuseLateCallers() {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = this->now();
         for (size_t i = 0; i < net_.callers.size();) {
             if (net_.callers[i].deadline < now) {
                 ENetPeer* late = net_.callers[i].peer;
@@ -330,9 +334,7 @@ private:
 
     void handle(const ENetEvent& event) {
         switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                net_.callers.push_back({event.peer, std::chrono::steady_clock::now() + kHandshakeTime});
-                break;
+            case ENET_EVENT_TYPE_CONNECT: net_.callers.push_back({event.peer, now() + kHandshakeTime}); break;
             case ENET_EVENT_TYPE_RECEIVE: {
                 std::span<const uint8_t> bytes(event.packet->data, event.packet->dataLength);
                 if (event.peer == net_.guest) {
@@ -396,7 +398,7 @@ private:
             return;
         }
         // One try a second at most, from anywhere, so that words cannot be guessed at speed.
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = this->now();
         if (!config_.password.empty() && now < net_.nextTry) {
             config_.log("refused " + who + ": too soon after a wrong password");
             net_.refuse(peer, "too soon after a wrong password; try again in a second");

@@ -6,6 +6,7 @@
 // for the network: a guest that leaves, stalls or talks nonsense is dropped and the game goes on;
 // a guest may join again at any time and is sent the whole screen.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,9 @@ struct HostConfig {
     std::function<bool(const LinkKey&)> guestMayType;
     // One line for each guest that joins, leaves or is refused.
     std::function<void(const std::string&)> log;
+    // Network thread: the clock of the handshake's deadline and of the pause after a wrong
+    // password; the steady clock when empty.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 class HostSession final : public OnlineLink {
