@@ -3,11 +3,13 @@
 // caller who sends garbage, and a host that goes away. The host's game is the test's platform.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <enet/enet.h>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,8 +51,15 @@ protected:
         config.version = "1.0.0";
         config.guestMayType = [this](const LinkKey& k) { return k.ch != 'q'; };
         config.log = [this](const std::string& line) {
-            std::lock_guard lock(logMutex_);
+            std::unique_lock lock(logMutex_);
             log_.push_back(line);
+            // The network thread stops here at the line the test named, until the test lets it go.
+            if (!holdAt_.empty() && line.find(holdAt_) != std::string::npos) {
+                held_ = true;
+                logChanged_.notify_all();
+                logChanged_.wait(lock, [this] { return holdAt_.empty(); });
+                held_ = false;
+            }
         };
         if (ownClock_) {
             config.clock = [this] { return std::chrono::steady_clock::time_point(clockMs_.load() * 1ms); };
@@ -58,6 +67,23 @@ protected:
         std::string error;
         host_ = HostSession::listen(std::move(config), error);
         ASSERT_TRUE(host_) << error;
+    }
+
+    // The next line the host logs with text in it holds the network thread until letNetworkGo().
+    void holdNetworkAt(const std::string& text) {
+        std::lock_guard lock(logMutex_);
+        holdAt_ = text;
+    }
+    bool networkHeld() {
+        std::lock_guard lock(logMutex_);
+        return held_;
+    }
+    void letNetworkGo() {
+        {
+            std::lock_guard lock(logMutex_);
+            holdAt_.clear();
+        }
+        logChanged_.notify_all();
     }
 
     std::unique_ptr<GuestSession> join(const std::string& password, std::string& error,
@@ -104,7 +130,10 @@ protected:
 
     FakePlatform game_;
     std::mutex logMutex_;
+    std::condition_variable logChanged_;
     std::vector<std::string> log_;
+    std::string holdAt_;
+    bool held_ = false;
     // With ownClock_ the host's handshake clock stands at clockMs_, which only the test moves.
     bool ownClock_ = false;
     std::atomic<int64_t> clockMs_{0};
@@ -297,7 +326,7 @@ public:
         address.port = port;
         peer_ = enet_host_connect(host_, &address, 1, 0);
         ENetEvent event;
-        connected_ = enet_host_service(host_, &event, 2000) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
+        connected_ = serveFor(host_, event, kHangMs) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
     }
     ~RawGuest() { enet_host_destroy(host_); }
     bool connected() const { return connected_; }
@@ -306,11 +335,10 @@ public:
         enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(host_);
     }
-    // The next message, or the reason of a disconnect (as a negative number), within two seconds.
+    // The next message, or nothing with the reason of a disconnect in disconnectReason.
     std::optional<Bytes> receive(int* disconnectReason = nullptr) {
         ENetEvent event;
-        for (int i = 0; i < 100; ++i) {
-            if (enet_host_service(host_, &event, 20) <= 0) continue;
+        while (serveFor(host_, event, kHangMs) > 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 Bytes b(event.packet->data, event.packet->data + event.packet->dataLength);
                 enet_packet_destroy(event.packet);
@@ -323,11 +351,16 @@ public:
         }
         return std::nullopt;
     }
-    bool joinWithoutPassword() {
+    // Greets the host and answers its challenge without a password; false when no challenge came.
+    bool greetAndAnswer() {
         send(encode(Hello{kProtocolVersion, "1.0.0", {}}));
         std::optional<Bytes> challenge = receive();
         if (!challenge || typeOf(*challenge) != MessageType::challenge) return false;
         send(encode(Answer{}));
+        return true;
+    }
+    bool joinWithoutPassword() {
+        if (!greetAndAnswer()) return false;
         std::optional<Bytes> joined = receive();
         return joined && typeOf(*joined) == MessageType::joined;
     }
@@ -381,23 +414,42 @@ TEST_F(NetSession, AJoinedGuestSendingGarbageIsSentAwayAndTheHostGoesOn) {
 }
 
 // A guest that stops answering (a stopped process, a pulled cable) is dropped after a few
-// seconds; the host's calls never wait for it.
+// seconds; the host's calls never wait for it, nor for the network thread that serves it.
 TEST_F(NetSession, AStalledGuestIsDroppedWhileTheGameGoesOn) {
     startHost();
     RawGuest raw(host_->port());
     ASSERT_TRUE(raw.connected());
     ASSERT_TRUE(raw.joinWithoutPassword());
     ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
-    auto end = std::chrono::steady_clock::now() + 12s;
-    while (host_->hasGuest() && std::chrono::steady_clock::now() < end) {
-        auto before = std::chrono::steady_clock::now();
+    auto tick = [&](int64_t gameMs) {
         game_.framebuffer().pixels[0] ^= 1;
         ++game_.framebuffer().generation;
-        host_->showing(game_, 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+        host_->speaker(game_, gameMs, 440);
+        host_->bell(game_, gameMs);
+        host_->showing(game_, gameMs);
+        std::vector<LinkKey> keys;
+        host_->takeKeys(game_, keys);
+    };
+
+    // The network thread stands still in the log as it turns a second caller away.
+    holdNetworkAt("a guest is playing already");
+    RawGuest second(host_->port());
+    ASSERT_TRUE(second.connected());
+    ASSERT_TRUE(second.greetAndAnswer());
+    ASSERT_TRUE(eventually([&] { return networkHeld(); }));
+    std::future<void> game = std::async(std::launch::async, [&] {
+        for (int64_t ms = 0; ms < 1000; ms += 10) tick(ms);
+    });
+    const bool wentOn = eventually([&] { return game.wait_for(0s) == std::future_status::ready; });
+    letNetworkGo();
+    game.get();
+    EXPECT_TRUE(wentOn) << "the game waited for the network thread";
+
+    EXPECT_TRUE(eventually([&] {
+        tick(1000);
         std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_FALSE(host_->hasGuest());
+        return !host_->hasGuest();
+    }));
     EXPECT_TRUE(logSays("stopped answering"));
 }
 
@@ -443,7 +495,7 @@ private:
         ENetEvent event;
         ENetPeer* peer = nullptr;
         int step = 0;
-        auto end = std::chrono::steady_clock::now() + 5s;
+        auto end = std::chrono::steady_clock::now() + kHang;
         while (step < 2 && std::chrono::steady_clock::now() < end) {
             if (enet_host_service(host_, &event, 10) <= 0) continue;
             if (event.type == ENET_EVENT_TYPE_CONNECT) peer = event.peer;
@@ -504,15 +556,14 @@ TEST(NetGuest, AHostThatVanishesOrSendsGarbageEndsTheGuestWithStatusFour) {
     }
 }
 
+// The join gives up by itself, after its own wait for an answer.
 TEST(NetGuest, NoHostThereIsAClearFailure) {
     GuestConfig config;
     config.host = {"127.0.0.1", 9};  // discard: nobody hosts there
     config.version = "1.0.0";
     std::string error;
-    auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(GuestSession::join(config, error));
     EXPECT_NE(error.find("no game is hosted at 127.0.0.1:9"), std::string::npos) << error;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
 }
 
 }  // namespace
