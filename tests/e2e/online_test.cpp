@@ -22,10 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Every wait ends as soon as the programs show what it waits for (in their logs, files, titles
-// or exits); the deadline only catches a hang, and leaves room for the rest within CTest's limit.
-constexpr auto kHang = 60s;
-
 // The host's checkpoints; each guest takes the same shots at the same host times.
 constexpr const char* kHostDumps =
     "3000 shot ready.png\n"
@@ -47,30 +43,6 @@ constexpr const char* kSecondGuest =
     "9000 shot later.png\n"
     "9300 keys 4\n"
     "10000 shot last.png\n";
-
-// Waits until the X server shows a window whose name matches the pattern (mapped, so that it
-// can take the keyboard and be read); its id, or empty when none came.
-std::string shownWindow(const XSession& x, const std::string& pattern) {
-    std::string found;
-    waitFor(
-        [&] {
-            found = x.run("xdotool search --onlyvisible --name '" + pattern + "' | head -n 1");
-            return !found.empty();
-        },
-        kHang, 100ms);
-    return found;
-}
-
-// Gives the window the keyboard and waits until the X server says it has it: keys typed before
-// that go to no window and are lost.
-bool giveKeyboard(const XSession& x, const std::string& window) {
-    return waitFor(
-        [&] {
-            x.run("xdotool windowfocus " + window + " mousemove --window " + window + " 20 20");
-            return x.run("xdotool getwindowfocus") == window;
-        },
-        kHang, 100ms);
-}
 
 // How many times the recording so far read the time of day: the speed calibration reads it twice
 // before the title page takes a key.
@@ -100,6 +72,12 @@ protected:
     }
 
     std::string hostTitle() const { return x_->run("xdotool getwindowname " + std::to_string(window_)); }
+
+    // The first window whose name matches the pattern, once it has one; empty when none came.
+    std::string findWindow(const std::string& pattern) const {
+        return x_->run("timeout " + std::to_string(kPatience.count()) + " xdotool search --sync --name '" + pattern +
+                       "' | head -n 1");
+    }
 
     static void expectSame(const RunFolder& a, const RunFolder& b, const std::vector<std::string>& names,
                            const std::string& what) {
@@ -131,37 +109,37 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
     Child game(
         {ZM_BINARY, "--host", port_, "--record", "rec.txt", "--dumps", "dumps.txt", "--pause-when-unfocused", "off"},
         hostEnv, host.path(), host.path() / "host.log");
-    const std::string found = shownWindow(*x_, "^ZORBLEMUNK");
-    ASSERT_FALSE(found.empty()) << "no window appeared: " << logs();
-    window_ = std::stoul(found);
-    ASSERT_TRUE(giveKeyboard(*x_, found)) << "the window did not get the keyboard";
+    window_ = x_->focusGameWindow("^ZORBLEMUNK");
+    ASSERT_NE(window_, 0u) << "no window appeared, or it did not get the keyboard: " << logs();
 
     // The speed calibration times this machine, and the game's speed follows it; a guest in by
     // then would be sent its 200,000 speaker requests, and the calibration would time that too.
-    ASSERT_TRUE(waitFor([&] { return clockReadings(readFile(host.path() / "rec.txt")) >= 2; }, kHang)) << logs();
+    ASSERT_TRUE(waitFor([&] { return clockReadings(readFile(host.path() / "rec.txt")) >= 2; }, kPatience)) << logs();
     std::unique_ptr<Child> guest = startGuest(first, kFirstGuest);
-    ASSERT_TRUE(waitFor([&] { return readFile(host.path() / "host.log").find("joined") != std::string::npos; }, kHang))
+    ASSERT_TRUE(
+        waitFor([&] { return readFile(host.path() / "host.log").find("joined") != std::string::npos; }, kPatience))
         << logs();
-    EXPECT_TRUE(waitFor([&] { return hostTitle().find("playing") != std::string::npos; }, kHang)) << hostTitle();
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("playing") != std::string::npos; }, kPatience)) << hostTitle();
 
     // The host starts a colour game.
-    ASSERT_TRUE(x_->pressOnceTaken("c", keyLog, kHang)) << "c did not reach the host: " << logs();
-    ASSERT_TRUE(x_->pressOnceTaken("space", keyLog, kHang)) << "Space did not reach the host: " << logs();
-    std::optional<int> status = guest->wait(kHang);
+    ASSERT_TRUE(x_->pressOnceTaken("c", keyLog, kPatience)) << "c did not reach the host: " << logs();
+    ASSERT_TRUE(x_->pressOnceTaken("space", keyLog, kPatience)) << "Space did not reach the host: " << logs();
+    std::optional<int> status = guest->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the first guest did not leave: " << logs();
     EXPECT_EQ(*status, 0) << logs();
-    EXPECT_TRUE(waitFor([&] { return hostTitle().find("the guest left") != std::string::npos; }, kHang)) << hostTitle();
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("the guest left") != std::string::npos; }, kPatience))
+        << hostTitle();
 
     guest = startGuest(second, kSecondGuest);
-    waitFor([&] { return fs::exists(host.path() / "last.png") || game.wait(0ms); }, kHang);
+    waitFor([&] { return fs::exists(host.path() / "last.png") || game.wait(0ms); }, kPatience);
     ASSERT_TRUE(fs::exists(host.path() / "last.png")) << logs();
-    waitFor([&] { return fs::exists(second.path() / "last.png") || guest->wait(0ms); }, kHang);
+    waitFor([&] { return fs::exists(second.path() / "last.png") || guest->wait(0ms); }, kPatience);
     ASSERT_TRUE(fs::exists(second.path() / "last.png")) << logs();
-    ASSERT_TRUE(x_->pressOnceTaken("q", keyLog, kHang)) << "q did not reach the host: " << logs();
-    status = game.wait(kHang);
+    ASSERT_TRUE(x_->pressOnceTaken("q", keyLog, kPatience)) << "q did not reach the host: " << logs();
+    status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the host did not quit on its q: " << logs();
     EXPECT_EQ(*status, 0) << logs();
-    status = guest->wait(kHang);
+    status = guest->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the second guest went on after the host quit: " << logs();
     EXPECT_EQ(*status, 0);
     EXPECT_NE(readFile(second.path() / "guest.log").find("the host ended the game"), std::string::npos);
@@ -204,11 +182,11 @@ TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
     if (!xlib.available()) GTEST_SKIP() << "libX11 cannot be loaded";
     RunFolder host, guestFolder;
     Child game({ZM_BINARY, "--host", port_, "--scale", "1"}, env(), host.path(), host.path() / "host.log");
-    std::string hostWindow = shownWindow(*x_, "^ZORBLEMUNK - hosting");
+    std::string hostWindow = findWindow("^ZORBLEMUNK - hosting");
     ASSERT_FALSE(hostWindow.empty()) << readFile(host.path() / "host.log");
     Child guest({ZM_BINARY, "--join", "127.0.0.1:" + port_, "--scale", "1"}, env(), guestFolder.path(),
                 guestFolder.path() / "guest.log");
-    std::string guestWindow = shownWindow(*x_, "^ZORBLEMUNK - guest at");
+    std::string guestWindow = findWindow("^ZORBLEMUNK - guest at");
     ASSERT_FALSE(guestWindow.empty()) << readFile(guestFolder.path() / "guest.log");
 
     // Side by side: where one window covers the other the X server has no pixels for it.
@@ -232,18 +210,18 @@ TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
             // The cursor: one cell of 8 x 14 pixels, shown 640 x 480, lit on one side only.
             return differing <= 8 * 20;
         },
-        kHang))
+        kPatience))
         << differing << " pixels differ";
 
     ASSERT_EQ(kill(guest.pid(), SIGTERM), 0);
-    std::optional<int> status = guest.wait(kHang);
+    std::optional<int> status = guest.wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the guest did not end on SIGTERM";
     EXPECT_EQ(*status, 0) << readFile(guestFolder.path() / "guest.log");
-    EXPECT_TRUE(
-        waitFor([&] { return readFile(host.path() / "host.log").find("the guest left") != std::string::npos; }, kHang))
+    EXPECT_TRUE(waitFor([&] { return readFile(host.path() / "host.log").find("the guest left") != std::string::npos; },
+                        kPatience))
         << readFile(host.path() / "host.log");
     ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
-    status = game.wait(kHang);
+    status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
 }
