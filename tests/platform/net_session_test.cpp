@@ -28,8 +28,8 @@ using namespace std::chrono_literals;
 using zm::testing::FakePlatform;
 
 // Every wait ends as soon as what it waits for holds; the deadline only catches a hang (a lost
-// peer takes ENet up to 8 s to notice).
-constexpr auto kHang = 60s;
+// peer takes ENet up to 8 s to notice), as the whole-program tests' kPatience does.
+constexpr auto kHang = 180s;
 constexpr enet_uint32 kHangMs = std::chrono::milliseconds(kHang).count();
 
 // Asks until it holds, or until the deadline.
