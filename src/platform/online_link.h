@@ -24,8 +24,9 @@ class OnlineLink {
 public:
     virtual ~OnlineLink() = default;
 
-    // The program may be seen now (it waits, or asks for keys): what changed goes out.
-    // gameMs is the program's own time, the sum of the delays it asked for.
+    // The program may be seen now (it waits, or asks for keys): what changed goes out, with
+    // the speaker requests and bells made since. gameMs is the program's own time, the sum of
+    // the delays it asked for.
     virtual void showing(const Platform& /*platform*/, int64_t /*gameMs*/) {}
     // A speaker request at this moment: a tone of hz (which the speaker ignores at 18 Hz or
     // less), or nothing for silence.

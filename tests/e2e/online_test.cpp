@@ -44,6 +44,14 @@ constexpr const char* kSecondGuest =
     "9300 keys 4\n"
     "10000 shot last.png\n";
 
+// How many times the recording so far read the time of day: the speed calibration reads it twice
+// before the title page takes a key.
+int clockReadings(const std::string& recording) {
+    int n = 0;
+    for (size_t at = recording.find(" clock "); at != std::string::npos; at = recording.find(" clock ", at + 1)) ++n;
+    return n;
+}
+
 class OnlineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -65,6 +73,12 @@ protected:
 
     std::string hostTitle() const { return x_->run("xdotool getwindowname " + std::to_string(window_)); }
 
+    // The first window whose name matches the pattern, once it has one; empty when none came.
+    std::string findWindow(const std::string& pattern) const {
+        return x_->run("timeout " + std::to_string(kPatience.count()) + " xdotool search --sync --name '" + pattern +
+                       "' | head -n 1");
+    }
+
     static void expectSame(const RunFolder& a, const RunFolder& b, const std::vector<std::string>& names,
                            const std::string& what) {
         for (const std::string& name : names) {
@@ -80,39 +94,53 @@ protected:
 };
 
 TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
-    RunFolder host;
+    RunFolder host, first, second;
+    const fs::path keyLog = host.path() / "keys.log";
+    // The host's log, the guests' and the recording, for every failure.
+    auto logs = [&] {
+        return "host:\n" + readFile(host.path() / "host.log") + "first guest:\n" +
+               readFile(first.path() / "guest.log") + "second guest:\n" + readFile(second.path() / "guest.log") +
+               "recording:\n" + readFile(host.path() / "rec.txt");
+    };
     writeFile(host.path() / "dumps.txt", kHostDumps);
-    Child game({ZM_BINARY, "--host", port_, "--record", "rec.txt", "--dumps", "dumps.txt"}, env(), host.path(),
-               host.path() / "host.log");
-    std::string found = x_->run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK' | head -n 1");
-    ASSERT_FALSE(found.empty()) << "no window appeared: " << readFile(host.path() / "host.log");
-    window_ = std::stoul(found);
-    x_->run("xdotool windowfocus --sync " + found + " mousemove --window " + found + " 20 20");
+    // The guests follow the host's game time: it must not stand still for want of the keyboard.
+    std::vector<std::string> hostEnv = env();
+    hostEnv.push_back("ZORBLEMUNK_TRACE_KEYS=" + keyLog.string());
+    Child game(
+        {ZM_BINARY, "--host", port_, "--record", "rec.txt", "--dumps", "dumps.txt", "--pause-when-unfocused", "off"},
+        hostEnv, host.path(), host.path() / "host.log");
+    window_ = x_->focusGameWindow("^ZORBLEMUNK");
+    ASSERT_NE(window_, 0u) << "no window appeared, or it did not get the keyboard: " << logs();
 
-    RunFolder first;
+    // The speed calibration times this machine, and the game's speed follows it; a guest in by
+    // then would be sent its 200,000 speaker requests, and the calibration would time that too.
+    ASSERT_TRUE(waitFor([&] { return clockReadings(readFile(host.path() / "rec.txt")) >= 2; }, kPatience)) << logs();
     std::unique_ptr<Child> guest = startGuest(first, kFirstGuest);
-    ASSERT_TRUE(waitFor([&] { return readFile(host.path() / "host.log").find("joined") != std::string::npos; }, 30s))
-        << readFile(host.path() / "host.log") << readFile(first.path() / "guest.log");
-    EXPECT_TRUE(waitFor([&] { return hostTitle().find("playing") != std::string::npos; }, 30s)) << hostTitle();
+    ASSERT_TRUE(
+        waitFor([&] { return readFile(host.path() / "host.log").find("joined") != std::string::npos; }, kPatience))
+        << logs();
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("playing") != std::string::npos; }, kPatience)) << hostTitle();
 
-    x_->type("c ");  // the host starts a colour game
-    std::optional<int> status = guest->wait(30s);
-    ASSERT_TRUE(status.has_value()) << "the first guest did not leave";
-    EXPECT_EQ(*status, 0) << readFile(first.path() / "guest.log");
-    EXPECT_TRUE(waitFor([&] { return hostTitle().find("the guest left") != std::string::npos; }, 30s)) << hostTitle();
+    // The host starts a colour game.
+    ASSERT_TRUE(x_->pressOnceTaken("c", keyLog, kPatience)) << "c did not reach the host: " << logs();
+    ASSERT_TRUE(x_->pressOnceTaken("space", keyLog, kPatience)) << "Space did not reach the host: " << logs();
+    std::optional<int> status = guest->wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the first guest did not leave: " << logs();
+    EXPECT_EQ(*status, 0) << logs();
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("the guest left") != std::string::npos; }, kPatience))
+        << hostTitle();
 
-    RunFolder second;
     guest = startGuest(second, kSecondGuest);
-    ASSERT_TRUE(waitFor([&] { return fs::exists(host.path() / "last.png"); }, 30s))
-        << readFile(host.path() / "host.log");
-    ASSERT_TRUE(waitFor([&] { return fs::exists(second.path() / "last.png"); }, 30s))
-        << readFile(second.path() / "guest.log");
-    x_->type("q");
-    status = game.wait(20s);
-    ASSERT_TRUE(status.has_value()) << "the host did not quit on its q";
-    EXPECT_EQ(*status, 0) << readFile(host.path() / "host.log");
-    status = guest->wait(30s);
-    ASSERT_TRUE(status.has_value()) << "the second guest went on after the host quit";
+    waitFor([&] { return fs::exists(host.path() / "last.png") || game.wait(0ms); }, kPatience);
+    ASSERT_TRUE(fs::exists(host.path() / "last.png")) << logs();
+    waitFor([&] { return fs::exists(second.path() / "last.png") || guest->wait(0ms); }, kPatience);
+    ASSERT_TRUE(fs::exists(second.path() / "last.png")) << logs();
+    ASSERT_TRUE(x_->pressOnceTaken("q", keyLog, kPatience)) << "q did not reach the host: " << logs();
+    status = game.wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the host did not quit on its q: " << logs();
+    EXPECT_EQ(*status, 0) << logs();
+    status = guest->wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the second guest went on after the host quit: " << logs();
     EXPECT_EQ(*status, 0);
     EXPECT_NE(readFile(second.path() / "guest.log").find("the host ended the game"), std::string::npos);
 
@@ -154,11 +182,11 @@ TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
     if (!xlib.available()) GTEST_SKIP() << "libX11 cannot be loaded";
     RunFolder host, guestFolder;
     Child game({ZM_BINARY, "--host", port_, "--scale", "1"}, env(), host.path(), host.path() / "host.log");
-    std::string hostWindow = x_->run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK - hosting' | head -n 1");
+    std::string hostWindow = findWindow("^ZORBLEMUNK - hosting");
     ASSERT_FALSE(hostWindow.empty()) << readFile(host.path() / "host.log");
     Child guest({ZM_BINARY, "--join", "127.0.0.1:" + port_, "--scale", "1"}, env(), guestFolder.path(),
                 guestFolder.path() / "guest.log");
-    std::string guestWindow = x_->run("timeout 30 xdotool search --sync --name '^ZORBLEMUNK - guest at' | head -n 1");
+    std::string guestWindow = findWindow("^ZORBLEMUNK - guest at");
     ASSERT_FALSE(guestWindow.empty()) << readFile(guestFolder.path() / "guest.log");
 
     // Side by side: where one window covers the other the X server has no pixels for it.
@@ -182,18 +210,18 @@ TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
             // The cursor: one cell of 8 x 14 pixels, shown 640 x 480, lit on one side only.
             return differing <= 8 * 20;
         },
-        30s))
+        kPatience))
         << differing << " pixels differ";
 
     ASSERT_EQ(kill(guest.pid(), SIGTERM), 0);
-    std::optional<int> status = guest.wait(30s);
+    std::optional<int> status = guest.wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the guest did not end on SIGTERM";
     EXPECT_EQ(*status, 0) << readFile(guestFolder.path() / "guest.log");
-    EXPECT_TRUE(
-        waitFor([&] { return readFile(host.path() / "host.log").find("the guest left") != std::string::npos; }, 30s))
+    EXPECT_TRUE(waitFor([&] { return readFile(host.path() / "host.log").find("the guest left") != std::string::npos; },
+                        kPatience))
         << readFile(host.path() / "host.log");
     ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
-    status = game.wait(30s);
+    status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
 }

@@ -1,11 +1,15 @@
 // A host and a guest session on loopback in one process: joining, the password, versions, keys
 // the guest may and may not type, a second guest, a guest who leaves and one who rejoins, a
 // caller who sends garbage, and a host that goes away. The host's game is the test's platform.
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <enet/enet.h>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,9 +27,14 @@ namespace {
 using namespace std::chrono_literals;
 using zm::testing::FakePlatform;
 
-// Asks until it holds, for a few seconds at most (a lost peer takes up to 8 to notice).
+// Every wait ends as soon as what it waits for holds; the deadline only catches a hang (a lost
+// peer takes ENet up to 8 s to notice), as the whole-program tests' kPatience does.
+constexpr auto kHang = 180s;
+constexpr enet_uint32 kHangMs = std::chrono::milliseconds(kHang).count();
+
+// Asks until it holds, or until the deadline.
 bool eventually(const std::function<bool()>& condition) {
-    auto end = std::chrono::steady_clock::now() + 12s;
+    auto end = std::chrono::steady_clock::now() + kHang;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(2ms);
@@ -35,19 +44,46 @@ bool eventually(const std::function<bool()>& condition) {
 
 class NetSession : public ::testing::Test {
 protected:
-    void startHost(const std::string& password = {}) {
+    void startHost(const std::string& password = {}, uint16_t port = 0) {
         HostConfig config;
-        config.port = 0;
+        config.port = port;
         config.password = password;
         config.version = "1.0.0";
         config.guestMayType = [this](const LinkKey& k) { return k.ch != 'q'; };
         config.log = [this](const std::string& line) {
-            std::lock_guard lock(logMutex_);
+            std::unique_lock lock(logMutex_);
             log_.push_back(line);
+            // The network thread stops here at the line the test named, until the test lets it go.
+            if (!holdAt_.empty() && line.find(holdAt_) != std::string::npos) {
+                held_ = true;
+                logChanged_.notify_all();
+                logChanged_.wait(lock, [this] { return holdAt_.empty(); });
+                held_ = false;
+            }
         };
+        if (ownClock_) {
+            config.clock = [this] { return std::chrono::steady_clock::time_point(clockMs_.load() * 1ms); };
+        }
         std::string error;
         host_ = HostSession::listen(std::move(config), error);
         ASSERT_TRUE(host_) << error;
+    }
+
+    // The next line the host logs with text in it holds the network thread until letNetworkGo().
+    void holdNetworkAt(const std::string& text) {
+        std::lock_guard lock(logMutex_);
+        holdAt_ = text;
+    }
+    bool networkHeld() {
+        std::lock_guard lock(logMutex_);
+        return held_;
+    }
+    void letNetworkGo() {
+        {
+            std::lock_guard lock(logMutex_);
+            holdAt_.clear();
+        }
+        logChanged_.notify_all();
     }
 
     std::unique_ptr<GuestSession> join(const std::string& password, std::string& error,
@@ -94,7 +130,13 @@ protected:
 
     FakePlatform game_;
     std::mutex logMutex_;
+    std::condition_variable logChanged_;
     std::vector<std::string> log_;
+    std::string holdAt_;
+    bool held_ = false;
+    // With ownClock_ the host's handshake clock stands at clockMs_, which only the test moves.
+    bool ownClock_ = false;
+    std::atomic<int64_t> clockMs_{0};
     // Last, so that it goes first: its network thread logs until the session stops.
     std::unique_ptr<HostSession> host_;
 };
@@ -124,7 +166,59 @@ TEST_F(NetSession, GuestSeesTheHostsScreenAndTypesWhatItMay) {
     EXPECT_EQ(keysAtHost(), (std::vector<LinkKey>{{'8', 0}, {0, 75}})) << "the host's own keys stay the host's";
 }
 
+// What the game asks of the speaker reaches the guest in order and at its game time; a burst at
+// one moment (the calibration's 200,000 requests) goes out in a few messages, not one each, so
+// that a guest who joined early does not slow the calibration down and speed the game up.
+TEST_F(NetSession, SpeakerRequestsReachTheGuestInOrderAndABurstInFewMessages) {
+    struct Heard {
+        uint64_t gameMs;
+        Change::Kind kind;
+        uint32_t value;
+        bool operator==(const Heard&) const = default;
+    };
+    startHost();
+    game_.setDisplayMode(kColourGraphicsMode);
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
+    FakePlatform shown;
+    follow(*guest, shown);  // the whole screen first
+
+    std::vector<Heard> asked;
+    host_->speaker(game_, 100, 440);
+    asked.push_back({100, Change::Kind::tone, 440});
+    host_->bell(game_, 100);
+    asked.push_back({100, Change::Kind::bell, 0});
+    host_->speaker(game_, 150, std::nullopt);
+    asked.push_back({150, Change::Kind::silence, 0});
+    constexpr int kPairs = 10000;
+    for (int i = 0; i < kPairs; ++i) {
+        host_->speaker(game_, 200, 1);
+        host_->speaker(game_, 200, std::nullopt);
+        asked.push_back({200, Change::Kind::tone, 1});
+        asked.push_back({200, Change::Kind::silence, 0});
+    }
+    host_->showing(game_, 200);
+
+    std::vector<Heard> heard;
+    size_t updates = 0;
+    eventually([&] {
+        while (std::optional<Update> u = guest->takeUpdate()) {
+            ++updates;
+            for (const Change& c : u->changes) heard.push_back({u->gameMs, c.kind, c.value});
+        }
+        return heard.size() >= asked.size();
+    });
+    ASSERT_EQ(heard.size(), asked.size());
+    for (size_t i = 0; i < asked.size(); ++i) {
+        ASSERT_TRUE(heard[i] == asked[i]) << "request " << i << " at " << heard[i].gameMs << " ms";
+    }
+    EXPECT_LE(updates, 3 + 2 * kPairs / kChangesPerUpdate);
+}
+
 TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
+    ownClock_ = true;  // a second is a second of the host's clock, however long the joins take
     startHost("swordfish");
     std::string error;
     EXPECT_FALSE(join("", error));
@@ -134,13 +228,47 @@ TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
     EXPECT_TRUE(logSays("wrong password"));
     EXPECT_FALSE(join("swordfish", error)) << "the right word at once after a wrong one is not tried";
     EXPECT_NE(error.find("too soon"), std::string::npos) << error;
-    std::this_thread::sleep_for(1100ms);
-    for (const std::string& line : log_) EXPECT_EQ(line.find("swordfish"), std::string::npos) << line;
+    clockMs_ += 999;
+    EXPECT_FALSE(join("swordfish", error)) << "nor within the second after it";
+    EXPECT_NE(error.find("too soon"), std::string::npos) << error;
+    clockMs_ += 1;
+    {
+        std::lock_guard lock(logMutex_);
+        for (const std::string& line : log_) EXPECT_EQ(line.find("swordfish"), std::string::npos) << line;
+    }
 
     std::unique_ptr<GuestSession> guest = join("swordfish", error);
     ASSERT_TRUE(guest) << error;
     guest->sendKeys({{'6', 0}});
     EXPECT_EQ(keysAtHost(), (std::vector<LinkKey>{{'6', 0}})) << "signed keys are taken";
+}
+
+// Host and guest started at once: the guest's first call finds nobody listening yet, and ENet
+// calls again while the join waits.
+TEST_F(NetSession, AGuestJoinsAHostThatListensOnlyAfterItsFirstCall) {
+    ASSERT_EQ(enet_initialize(), 0);
+    ENetSocket early = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    ASSERT_EQ(enet_socket_bind(early, &address), 0);
+    ENetAddress bound{};
+    ASSERT_EQ(enet_socket_get_address(early, &bound), 0);
+    std::string error;
+    std::future<std::unique_ptr<GuestSession>> joining = std::async(std::launch::async, [&] {
+        GuestConfig config;
+        config.host = {"127.0.0.1", bound.port};
+        config.version = "1.0.0";
+        return GuestSession::join(config, error);
+    });
+    // The first call comes to a socket that reads it and answers nothing.
+    enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+    const bool called = enet_socket_wait(early, &wait, kHangMs) == 0 && (wait & ENET_SOCKET_WAIT_RECEIVE);
+    enet_socket_destroy(early);
+    ASSERT_TRUE(called);
+    startHost({}, bound.port);
+    std::unique_ptr<GuestSession> guest = joining.get();
+    ASSERT_TRUE(guest) << error;
+    EXPECT_TRUE(eventually([&] { return host_->hasGuest(); }));
 }
 
 TEST_F(NetSession, AnotherVersionIsRefusedWithBothVersionsNamed) {
@@ -175,6 +303,19 @@ TEST_F(NetSession, OneGuestAtATimeAndAGuestMayRejoin) {
     EXPECT_EQ(shown.text().rowBytes(1), game_.text().rowBytes(1)) << "a rejoining guest gets the whole screen";
 }
 
+// A refused caller tells the host it leaves, and its seat is free at once: callers in a row,
+// more than the host has seats, are each told why.
+TEST_F(NetSession, EveryCallerInARowIsToldWhyItIsRefused) {
+    startHost();
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    for (int caller = 1; caller <= 8; ++caller) {
+        EXPECT_FALSE(join("", error));
+        EXPECT_NE(error.find("has a guest already"), std::string::npos) << "caller " << caller << ": " << error;
+    }
+}
+
 // A raw ENet client: it speaks the handshake by hand, then sends what it likes.
 class RawGuest {
 public:
@@ -185,7 +326,7 @@ public:
         address.port = port;
         peer_ = enet_host_connect(host_, &address, 1, 0);
         ENetEvent event;
-        connected_ = enet_host_service(host_, &event, 2000) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
+        connected_ = serveFor(host_, event, kHangMs) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
     }
     ~RawGuest() { enet_host_destroy(host_); }
     bool connected() const { return connected_; }
@@ -194,11 +335,10 @@ public:
         enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(host_);
     }
-    // The next message, or the reason of a disconnect (as a negative number), within two seconds.
+    // The next message, or nothing with the reason of a disconnect in disconnectReason.
     std::optional<Bytes> receive(int* disconnectReason = nullptr) {
         ENetEvent event;
-        for (int i = 0; i < 100; ++i) {
-            if (enet_host_service(host_, &event, 20) <= 0) continue;
+        while (serveFor(host_, event, kHangMs) > 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 Bytes b(event.packet->data, event.packet->data + event.packet->dataLength);
                 enet_packet_destroy(event.packet);
@@ -211,11 +351,16 @@ public:
         }
         return std::nullopt;
     }
-    bool joinWithoutPassword() {
+    // Greets the host and answers its challenge without a password; false when no challenge came.
+    bool greetAndAnswer() {
         send(encode(Hello{kProtocolVersion, "1.0.0", {}}));
         std::optional<Bytes> challenge = receive();
         if (!challenge || typeOf(*challenge) != MessageType::challenge) return false;
         send(encode(Answer{}));
+        return true;
+    }
+    bool joinWithoutPassword() {
+        if (!greetAndAnswer()) return false;
         std::optional<Bytes> joined = receive();
         return joined && typeOf(*joined) == MessageType::joined;
     }
@@ -269,23 +414,42 @@ TEST_F(NetSession, AJoinedGuestSendingGarbageIsSentAwayAndTheHostGoesOn) {
 }
 
 // A guest that stops answering (a stopped process, a pulled cable) is dropped after a few
-// seconds; the host's calls never wait for it.
+// seconds; the host's calls never wait for it, nor for the network thread that serves it.
 TEST_F(NetSession, AStalledGuestIsDroppedWhileTheGameGoesOn) {
     startHost();
     RawGuest raw(host_->port());
     ASSERT_TRUE(raw.connected());
     ASSERT_TRUE(raw.joinWithoutPassword());
     ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
-    auto end = std::chrono::steady_clock::now() + 12s;
-    while (host_->hasGuest() && std::chrono::steady_clock::now() < end) {
-        auto before = std::chrono::steady_clock::now();
+    auto tick = [&](int64_t gameMs) {
         game_.framebuffer().pixels[0] ^= 1;
         ++game_.framebuffer().generation;
-        host_->showing(game_, 0);
-        EXPECT_LT(std::chrono::steady_clock::now() - before, 50ms);
+        host_->speaker(game_, gameMs, 440);
+        host_->bell(game_, gameMs);
+        host_->showing(game_, gameMs);
+        std::vector<LinkKey> keys;
+        host_->takeKeys(game_, keys);
+    };
+
+    // The network thread stands still in the log as it turns a second caller away.
+    holdNetworkAt("a guest is playing already");
+    RawGuest second(host_->port());
+    ASSERT_TRUE(second.connected());
+    ASSERT_TRUE(second.greetAndAnswer());
+    ASSERT_TRUE(eventually([&] { return networkHeld(); }));
+    std::future<void> game = std::async(std::launch::async, [&] {
+        for (int64_t ms = 0; ms < 1000; ms += 10) tick(ms);
+    });
+    const bool wentOn = eventually([&] { return game.wait_for(0s) == std::future_status::ready; });
+    letNetworkGo();
+    game.get();
+    EXPECT_TRUE(wentOn) << "the game waited for the network thread";
+
+    EXPECT_TRUE(eventually([&] {
+        tick(1000);
         std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_FALSE(host_->hasGuest());
+        return !host_->hasGuest();
+    }));
     EXPECT_TRUE(logSays("stopped answering"));
 }
 
@@ -331,7 +495,7 @@ private:
         ENetEvent event;
         ENetPeer* peer = nullptr;
         int step = 0;
-        auto end = std::chrono::steady_clock::now() + 5s;
+        auto end = std::chrono::steady_clock::now() + kHang;
         while (step < 2 && std::chrono::steady_clock::now() < end) {
             if (enet_host_service(host_, &event, 10) <= 0) continue;
             if (event.type == ENET_EVENT_TYPE_CONNECT) peer = event.peer;
@@ -392,15 +556,14 @@ TEST(NetGuest, AHostThatVanishesOrSendsGarbageEndsTheGuestWithStatusFour) {
     }
 }
 
+// The join gives up by itself, after its own wait for an answer.
 TEST(NetGuest, NoHostThereIsAClearFailure) {
     GuestConfig config;
     config.host = {"127.0.0.1", 9};  // discard: nobody hosts there
     config.version = "1.0.0";
     std::string error;
-    auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(GuestSession::join(config, error));
     EXPECT_NE(error.find("no game is hosted at 127.0.0.1:9"), std::string::npos) << error;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ struct GuestSession::Net {
     Waker waker;
 
     ~Net() {
+        // A join that failed half-way, or a goodbye not yet acknowledged: the host is told at once,
+        // or its seat for the caller would stay taken until ENet gives up on us.
+        if (peer) enet_peer_disconnect_now(peer, static_cast<enet_uint32>(Leaving::guestLeft));
         if (host) enet_host_destroy(host);
     }
 
@@ -39,9 +42,8 @@ struct GuestSession::Net {
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
-            int got = enet_host_service(host, &event, static_cast<enet_uint32>(left.count()));
-            if (got < 0) break;
-            if (got == 0) continue;
+            int got = serveFor(host, event, static_cast<enet_uint32>(left.count()));
+            if (got <= 0) break;
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 Bytes bytes(event.packet->data, event.packet->data + event.packet->dataLength);
                 enet_packet_destroy(event.packet);
@@ -79,7 +81,7 @@ std::unique_ptr<GuestSession> GuestSession::join(const GuestConfig& config, std:
     }
     net->peer = enet_host_connect(net->host, &address, 1, 0);
     ENetEvent event;
-    if (!net->peer || enet_host_service(net->host, &event, kStepMs) <= 0 || event.type != ENET_EVENT_TYPE_CONNECT) {
+    if (!net->peer || serveFor(net->host, event, kStepMs) <= 0 || event.type != ENET_EVENT_TYPE_CONNECT) {
         error = "no game is hosted at " + where + " (or its UDP port is closed)";
         return nullptr;
     }
@@ -254,16 +256,8 @@ void GuestSession::run() {
         }
         if (net.peer) enet_host_flush(net.host);
     }
-    // Leaving: tell the host, and give the message a moment to get there.
-    if (net.peer) {
-        enet_peer_disconnect(net.peer, static_cast<enet_uint32>(Leaving::guestLeft));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        ENetEvent event;
-        while (std::chrono::steady_clock::now() < end && enet_host_service(net.host, &event, 20) >= 0) {
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-        }
-    }
+    // Leaving: tell the host.
+    if (net.peer) sayGoodbye(net.host, net.peer, Leaving::guestLeft);
 }
 
 }  // namespace zm::net

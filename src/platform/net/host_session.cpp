@@ -165,27 +165,41 @@ void HostSession::collect(const Platform& platform, std::vector<Change>& changes
     }
 }
 
-void HostSession::send(uint64_t guest, std::vector<Change>& changes, int64_t gameMs) {
-    if (changes.empty()) return;
+// The changes of one moment are gathered and handed to the network thread together when the
+// program may be seen, so that a burst of speaker requests (the calibration's 200,000) costs the
+// game thread hardly more with a guest than without: a message and a wake-up for each would
+// make the calibration time the network instead of the machine, and the game's speed with it.
+// The guest gets the same changes in the same order at the same game times.
+void HostSession::gather(uint64_t guest, int64_t gameMs) {
+    if (!gathered_.empty() && (guest != gatheredFor_ || gameMs != gatheredMs_)) sendGathered();
+    gatheredFor_ = guest;
+    gatheredMs_ = gameMs;
+}
+
+void HostSession::sendGathered() {
+    if (gathered_.empty()) return;
     Update update;
-    update.gameMs = static_cast<uint64_t>(std::max<int64_t>(gameMs, 0));
-    update.changes = std::move(changes);
+    update.gameMs = static_cast<uint64_t>(std::max<int64_t>(gatheredMs_, 0));
+    update.changes.swap(gathered_);
     Bytes bytes = encode(update);
     updateBytes_ += bytes.size();
     trace_.line("update-out", static_cast<long long>(update.gameMs), static_cast<long long>(bytes.size()));
     {
         std::lock_guard lock(mutex_);
-        outbox_.push_back({guest, std::move(bytes)});
+        outbox_.push_back({gatheredFor_, std::move(bytes)});
     }
     net_->waker.wake();
 }
 
 void HostSession::showing(const Platform& platform, int64_t gameMs) {
     uint64_t guest = guest_.load();
-    if (guest == 0) return;
-    std::vector<Change> changes;
-    collect(platform, changes);
-    send(guest, changes, gameMs);
+    if (guest == 0) {
+        gathered_.clear();  // for a guest who has gone
+        return;
+    }
+    gather(guest, gameMs);
+    collect(platform, gathered_);
+    sendGathered();
 }
 
 void HostSession::speaker(const Platform& platform, int64_t gameMs, std::optional<int> hz) {
@@ -196,22 +210,22 @@ void HostSession::speaker(const Platform& platform, int64_t gameMs, std::optiona
     if (asked > kHighestIgnoredHz) tone_ = asked;
     uint64_t guest = guest_.load();
     if (guest == 0) return;
-    std::vector<Change> changes;
-    collect(platform, changes);  // the picture as it stood when the tone began
+    gather(guest, gameMs);
+    collect(platform, gathered_);  // the picture as it stood when the tone began
     Change c;
     c.kind = hz ? Change::Kind::tone : Change::Kind::silence;
     c.value = static_cast<uint32_t>(asked);
-    changes.push_back(std::move(c));
-    send(guest, changes, gameMs);
+    gathered_.push_back(std::move(c));
+    if (gathered_.size() >= kChangesPerUpdate) sendGathered();
 }
 
 void HostSession::bell(const Platform& platform, int64_t gameMs) {
     uint64_t guest = guest_.load();
     if (guest == 0) return;
-    std::vector<Change> changes;
-    collect(platform, changes);
-    changes.push_back(Change{});
-    send(guest, changes, gameMs);
+    gather(guest, gameMs);
+    collect(platform, gathered_);
+    gathered_.push_back(Change{});
+    if (gathered_.size() >= kChangesPerUpdate) sendGathered();
 }
 
 void HostSession::takeKeys(const Platform&, std::vector<LinkKey>& keys) {
@@ -285,16 +299,9 @@ public:
         }
     }
 
-    // The host quits: tell the guest, and give the message a moment to get there.
+    // The host quits: tell the guest.
     void sayGoodbye() {
-        if (!net_.guest) return;
-        enet_peer_disconnect(net_.guest, static_cast<enet_uint32>(Leaving::hostQuit));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-        ENetEvent event;
-        while (std::chrono::steady_clock::now() < end && enet_host_service(net_.host, &event, 20) >= 0) {
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == net_.guest) break;
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-        }
+        if (net_.guest) net::sayGoodbye(net_.host, net_.guest, Leaving::hostQuit);
     }
 
 private:
@@ -309,8 +316,12 @@ private:
         }
     }
 
+    std::chrono::steady_clock::time_point now() const {
+        return config_.clock ? config_.clock() : std::chrono::steady_clock::now();
+    }
+
     void refuseLateCallers() {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = this->now();
         for (size_t i = 0; i < net_.callers.size();) {
             if (net_.callers[i].deadline < now) {
                 ENetPeer* late = net_.callers[i].peer;
@@ -323,9 +334,7 @@ private:
 
     void handle(const ENetEvent& event) {
         switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT:
-                net_.callers.push_back({event.peer, std::chrono::steady_clock::now() + kHandshakeTime});
-                break;
+            case ENET_EVENT_TYPE_CONNECT: net_.callers.push_back({event.peer, now() + kHandshakeTime}); break;
             case ENET_EVENT_TYPE_RECEIVE: {
                 std::span<const uint8_t> bytes(event.packet->data, event.packet->dataLength);
                 if (event.peer == net_.guest) {
@@ -389,7 +398,7 @@ private:
             return;
         }
         // One try a second at most, from anywhere, so that words cannot be guessed at speed.
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = this->now();
         if (!config_.password.empty() && now < net_.nextTry) {
             config_.log("refused " + who + ": too soon after a wrong password");
             net_.refuse(peer, "too soon after a wrong password; try again in a second");

@@ -6,6 +6,7 @@
 // for the network: a guest that leaves, stalls or talks nonsense is dropped and the game goes on;
 // a guest may join again at any time and is sent the whole screen.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,9 @@
 
 namespace zm::net {
 
+// The changes of one moment go to the guest together, in updates of this many at most.
+inline constexpr size_t kChangesPerUpdate = 256;
+
 struct HostConfig {
     uint16_t port = kDefaultPort;
     std::string password;  // empty: anyone may join
@@ -30,6 +34,9 @@ struct HostConfig {
     std::function<bool(const LinkKey&)> guestMayType;
     // One line for each guest that joins, leaves or is refused.
     std::function<void(const std::string&)> log;
+    // Network thread: the clock of the handshake's deadline and of the pause after a wrong
+    // password; the steady clock when empty.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 class HostSession final : public OnlineLink {
@@ -40,7 +47,8 @@ public:
     HostSession(const HostSession&) = delete;
     HostSession& operator=(const HostSession&) = delete;
 
-    // Game thread.
+    // Game thread. Speaker requests and bells go out with what showing() sends next (or once
+    // kChangesPerUpdate of them have gathered), in their order and at their game times.
     void showing(const Platform& platform, int64_t gameMs) override;
     void speaker(const Platform& platform, int64_t gameMs, std::optional<int> hz) override;
     void bell(const Platform& platform, int64_t gameMs) override;
@@ -60,7 +68,8 @@ public:
 
 private:
     HostSession(HostConfig config, std::unique_ptr<Net> net);
-    void send(uint64_t guest, std::vector<Change>& changes, int64_t gameMs);
+    void gather(uint64_t guest, int64_t gameMs);
+    void sendGathered();
     void collect(const Platform& platform, std::vector<Change>& changes);
     void setTitle(const std::string& title);
     void wakeGame();
@@ -92,6 +101,10 @@ private:
     uint8_t modeSeen_ = 0;
     int tone_ = 0;  // the tone sounding now, 0 for none
     uint64_t updateBytes_ = 0;
+    // Changes of the moment gatheredMs_ for the join gatheredFor_, not yet handed to the network thread.
+    std::vector<Change> gathered_;
+    int64_t gatheredMs_ = 0;
+    uint64_t gatheredFor_ = 0;
 
     std::thread thread_;
 };

@@ -1,11 +1,22 @@
 #include "platform/net/net_wait.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace zm::net {
+
+namespace {
+
+// The longest single wait of serveFor and of the goodbye.
+constexpr enet_uint32 kSliceMs = 10;
+// How long a goodbye waits for its acknowledgement at most.
+constexpr auto kGoodbyeTime = std::chrono::milliseconds(300);
+
+}  // namespace
 
 Waker::Waker() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
@@ -25,6 +36,28 @@ void Waker::wait(ENetHost* host, int timeoutMs) {
         uint64_t count = 0;
         [[maybe_unused]] ssize_t n = read(fd_, &count, sizeof count);
     }
+}
+
+int serveFor(ENetHost* host, ENetEvent& event, enet_uint32 ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return 0;
+        const int got = enet_host_service(host, &event, std::min(kSliceMs, static_cast<enet_uint32>(left.count())));
+        if (got != 0) return got;
+    }
+}
+
+void sayGoodbye(ENetHost* host, ENetPeer* peer, Leaving why) {
+    enet_peer_disconnect(peer, static_cast<enet_uint32>(why));
+    const auto end = std::chrono::steady_clock::now() + kGoodbyeTime;
+    ENetEvent event;
+    do {  // the first service sends the message
+        const int got = enet_host_service(host, &event, kSliceMs);
+        if (got < 0) return;
+        if (got > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) return;
+        if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    } while (std::chrono::steady_clock::now() < end);
 }
 
 }  // namespace zm::net

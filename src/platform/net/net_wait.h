@@ -1,6 +1,7 @@
 #pragma once
-// The network thread's wait: until a datagram comes in, the game thread wakes it, or the
-// time is up, whichever is first, so that it neither spins nor keeps anything waiting.
+// The network thread's waits: until a datagram comes in, the game thread wakes it, or the
+// time is up, whichever is first, so that it neither spins nor keeps anything waiting; a wait
+// for the far side that keeps ENet resending; and the goodbye with the reason for leaving.
 #include <enet/enet.h>
 
 namespace zm::net {
@@ -31,5 +32,15 @@ enum class Leaving : enet_uint32 {
     badMessage = 4,
     fellBehind = 5,
 };
+
+// Serves the host until an event comes or ms have passed, in short waits: ENet sends again what
+// was lost only while it is served, so a single long wait would leave a lost datagram (the first
+// connect, say, before the host listens) unsent to its end. 1 with the event, 0 when the time is
+// up, -1 on an error.
+int serveFor(ENetHost* host, ENetEvent& event, enet_uint32 ms);
+
+// Disconnects from the peer with the reason, and serves the host until the peer acknowledges it
+// or a moment has passed. The message goes out however late this thread runs.
+void sayGoodbye(ENetHost* host, ENetPeer* peer, Leaving why);
 
 }  // namespace zm::net
