@@ -335,14 +335,18 @@ class BrowserTest(unittest.TestCase):
         self.assertEqual(outcome, "ok")
 
     def download_table(self):
-        """The bytes the page's download button gives, or None when it gives no file."""
+        """The bytes the page's download button gives, or None when the page says there is no
+        table to give."""
         folder = self.scratch / "downloads"
         folder.mkdir(exist_ok=True)
         self.browser.call("Browser.setDownloadBehavior", behavior="allow", downloadPath=str(folder))
+        self.browser.evaluate("document.getElementById('status').textContent = ''")
         self.browser.evaluate("document.getElementById('download').click()")
         target = folder / "Zorblem.His"
         deadline = time.monotonic() + PATIENCE
         while not target.exists() and time.monotonic() < deadline:
+            if self.browser.evaluate("document.getElementById('status').textContent").startswith("No table yet"):
+                return None
             time.sleep(0.05)
         data = target.read_bytes() if target.exists() else None
         if target.exists():
