@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_bindings.h"
-#include "platform/sdl/sdl_platform.h"
+#include "platform/display/window_options.h"
+#include "platform/input/key_bindings.h"
 
 namespace zm {
 
@@ -16,7 +16,7 @@ inline const std::set<std::string> kNoSettings = {"help",   "version", "headless
                                                   "replay", "dumps",   "config",   "host",   "join",        "password"};
 
 struct Options {
-    SdlOptions window;
+    WindowOptions window;
     std::string speakerFilter = "on";
     std::string scaler = "sharp";
     std::string config;

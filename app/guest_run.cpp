@@ -9,12 +9,14 @@
 #include <SDL.h>
 #endif
 
+#include "platform/display/png_file.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/net/address.h"
 #include "platform/net/guest_program.h"
 #include "platform/net/guest_session.h"
-#include "platform/png_file.h"
+#ifndef ZM_HEADLESS_PROGRAM
 #include "platform/sdl/sdl_platform.h"
+#endif
 
 namespace zm {
 

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include "game/state_dump.h"
+#include "platform/display/png_file.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/png_file.h"
 #include "runs.h"
 #include "shell/main_flow.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench_play.h"
-#include "platform/frame_renderer.h"
+#include "platform/display/frame_renderer.h"
 #include "platform/sdl/sdl_presenter.h"
 
 namespace {
@@ -66,7 +66,7 @@ public:
             return;
         }
         presenter_ = std::make_unique<zm::SdlPresenter>();
-        if (!presenter_->open(zm::SdlOptions{}, error_)) presenter_.reset();
+        if (!presenter_->open(zm::WindowOptions{}, error_)) presenter_.reset();
         if (presenter_) std::fprintf(stderr, "video driver: %s\n", SDL_GetCurrentVideoDriver());
     }
     ~Window() {

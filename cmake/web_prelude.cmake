@@ -17,5 +17,5 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${zm_js
 
 # The page writes its PNGs itself (script mode's shots); the PNG file writer, for the window's
 # screenshots and the icons, has no part here.
-set(ZM_SKIPPED_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/png_file.cpp)
+set(ZM_SKIPPED_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/display/png_file.cpp)
 add_library(PNG::PNG INTERFACE IMPORTED)

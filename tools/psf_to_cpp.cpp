@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(out, "// Generated from %s by psf_to_cpp. Do not edit.\n", argv[1]);
-    std::fprintf(out,
-                 "#include \"platform/font_8x14.h\"\n\nnamespace zm {\nconst uint8_t kConsoleFont8x14[256][14] = {\n");
+    std::fprintf(
+        out,
+        "#include \"platform/display/font_8x14.h\"\n\nnamespace zm {\nconst uint8_t kConsoleFont8x14[256][14] = {\n");
     for (int g = 0; g < 256; ++g) {
         std::fprintf(out, "    {");
         for (size_t r = 0; r < 14; ++r)

@@ -17,8 +17,8 @@
 
 #include "e2e/run_binary.h"
 #include "e2e/x_session.h"  // last, for Xlib's macros
-#include "platform/font_8x14.h"
-#include "platform/frame_renderer.h"
+#include "platform/display/font_8x14.h"
+#include "platform/display/frame_renderer.h"
 #include "platform/sdl/png_reader.h"
 #include "platform/sdl/soft_scaler.h"
 

@@ -13,8 +13,8 @@
 #include "gfx/maze_drawing.h"
 #include "gfx/player_pictures.h"
 #include "gfx/points_pictures.h"
-#include "platform/frame_renderer.h"
-#include "platform/png_file.h"
+#include "platform/display/frame_renderer.h"
+#include "platform/display/png_file.h"
 
 namespace zm::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/frame_renderer.h"
+#include "platform/display/frame_renderer.h"
 #include "platform/platform.h"
 #include "platform/script/script.h"
 

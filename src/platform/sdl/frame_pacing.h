@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/frame_renderer.h"
-#include "platform/shown_picture.h"
+#include "platform/display/frame_renderer.h"
+#include "platform/display/shown_picture.h"
 
 namespace zm {
 

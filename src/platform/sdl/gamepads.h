@@ -5,7 +5,7 @@
 #include <SDL.h>
 #include <vector>
 
-#include "platform/gamepad_keys.h"
+#include "platform/input/gamepad_keys.h"
 #include "platform/sdl/sdl_keyboard.h"
 
 namespace zm {

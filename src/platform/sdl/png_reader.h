@@ -2,7 +2,7 @@
 // Reads a PNG file back as an RGB image (tests compare screenshots with it).
 #include <string>
 
-#include "platform/frame_renderer.h"
+#include "platform/display/frame_renderer.h"
 
 namespace zm {
 // Returns false and fills error when the file cannot be read as an image.

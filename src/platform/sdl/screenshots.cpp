@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/png_file.h"
+#include "platform/display/png_file.h"
 #include "platform/sdl/soft_scaler.h"
 #include "platform/user_places.h"
 

@@ -4,7 +4,7 @@
 // size), Shift+F12 the raw 640 x 350 frame, with a pHYs chunk so that viewers show it 4:3.
 #include <string>
 
-#include "platform/frame_renderer.h"
+#include "platform/display/frame_renderer.h"
 
 namespace zm {
 

@@ -7,8 +7,8 @@
 // delivered them.
 #include <vector>
 
-#include "platform/key_bindings.h"
-#include "platform/key_positions.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/key_positions.h"
 
 struct SDL_KeyboardEvent;
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <sys/stat.h>
 
-#include "platform/frame_renderer.h"
+#include "platform/display/frame_renderer.h"
+#include "platform/display/png_file.h"
 #include "platform/local_time.h"
-#include "platform/png_file.h"
 #include "platform/sdl/frame_pacing.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_trace.h"
@@ -52,7 +52,7 @@ void addPadMappings(const char* path) {
 
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform(const SdlOptions& options, SdlScripting scripting)
+    SdlPlatform(const WindowOptions& options, SdlScripting scripting)
         : options_(options),
           audio_(std::make_unique<SdlAudio>()),
           pacer_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
@@ -342,7 +342,7 @@ private:
     }
 
     SdlSession session_;  // SDL itself: shut down last
-    SdlOptions options_;
+    WindowOptions options_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<SdlPresenter> presenter_;
     std::unique_ptr<GamepadInput> gamepads_;
@@ -363,11 +363,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, std::string& error) {
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, std::string& error) {
     return makeSdlPlatform(options, SdlScripting{}, error);
 }
 
-std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, SdlScripting scripting, std::string& error) {
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, SdlScripting scripting, std::string& error) {
     auto platform = std::make_unique<SdlPlatform>(options, std::move(scripting));
     if (!platform->open(error)) return nullptr;
     return platform;

@@ -4,30 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/key_bindings.h"
+#include "platform/display/window_options.h"
 #include "platform/online_link.h"
 #include "platform/platform.h"
-#include "platform/scale_filter.h"
 #include "platform/script/dump_writer.h"
 #include "platform/script/recorder.h"
 #include "platform/script/script_feed.h"
-#include "platform/speaker.h"
 
 namespace zm {
-
-struct SdlOptions {
-    int scale = 0;  // window size as a multiple of 640 x 480 (the 4:3 shape); 0: what fits the display
-    bool fullscreen = false;
-    bool squarePixels = false;    // show the raw 640 x 350 instead of the 4:3 monitor shape
-    bool integerScaling = false;  // scale by whole multiples only
-    Scaler scaler = Scaler::sharp;
-    bool crt = false;  // scanlines and a soft glow
-    SpeakerOptions speaker;
-    KeyBindings keys;                // the players' steering keys in play
-    std::string padMappings;         // a file of game controller mappings to add, or empty
-    bool pauseWhenUnfocused = true;  // the game pauses while the window has not got the keyboard
-    bool pauses = true;              // Pause can hold the game: not a guest's, whose game is the host's
-};
 
 // A window run that plays a recording back, takes dumps at their times, or is recorded.
 struct SdlScripting {
@@ -39,7 +23,7 @@ struct SdlScripting {
 };
 
 // Opens the window. Returns nullptr with a message in error when there is no display.
-std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, std::string& error);
-std::unique_ptr<Platform> makeSdlPlatform(const SdlOptions& options, SdlScripting scripting, std::string& error);
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, std::string& error);
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, SdlScripting scripting, std::string& error);
 
 }  // namespace zm

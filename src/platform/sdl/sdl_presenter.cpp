@@ -9,7 +9,7 @@
 #include "platform/framebuffer.h"
 #include "platform/sdl/gpu_guess.h"
 #include "platform/sdl/image_placement.h"
-#include "platform/window_icon.h"
+#include "platform/sdl/window_icon.h"
 
 namespace zm {
 
@@ -41,7 +41,7 @@ SdlPresenter::~SdlPresenter() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-bool SdlPresenter::open(const SdlOptions& options, std::string& error) {
+bool SdlPresenter::open(const WindowOptions& options, std::string& error) {
     // On X11 draw straight into shared memory when the CPU draws: SDL would otherwise put a GL
     // texture behind the window surface, and every frame would cost a whole-window upload and a
     // software-GL draw.

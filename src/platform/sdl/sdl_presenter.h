@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_renderer.h"
+#include "platform/display/frame_renderer.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/window_picture.h"
 
@@ -22,7 +22,7 @@ public:
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
     // Opens the window; false with a message when it cannot.
-    bool open(const SdlOptions& options, std::string& error);
+    bool open(const WindowOptions& options, std::string& error);
     SDL_Window* window() const { return window_; }
 
     // Shows a 640 x 350 frame that differs from the last one shown in the boxes changes

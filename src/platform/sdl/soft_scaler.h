@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/frame_renderer.h"
-#include "platform/scale_filter.h"
+#include "platform/display/frame_renderer.h"
+#include "platform/display/scale_filter.h"
 
 namespace zm {
 

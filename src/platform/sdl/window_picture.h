@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame_renderer.h"
-#include "platform/scale_filter.h"
+#include "platform/display/frame_renderer.h"
+#include "platform/display/scale_filter.h"
 #include "platform/sdl/image_placement.h"
 #include "platform/sdl/soft_scaler.h"
 

@@ -6,8 +6,8 @@
 // service delivered them.
 #include <optional>
 
-#include "platform/key_bindings.h"
-#include "platform/key_positions.h"
+#include "platform/input/key_bindings.h"
+#include "platform/input/key_positions.h"
 #include "platform/web/browser.h"
 
 namespace zm {

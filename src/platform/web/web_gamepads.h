@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/polled_gamepads.h"
+#include "platform/input/polled_gamepads.h"
 #include "platform/web/browser.h"
 
 namespace zm {

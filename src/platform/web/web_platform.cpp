@@ -7,8 +7,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/frame_renderer.h"
-#include "platform/shown_picture.h"
+#include "platform/display/frame_renderer.h"
+#include "platform/display/shown_picture.h"
 #include "platform/speaker.h"
 #include "platform/web/browser.h"
 #include "platform/web/dom_keyboard.h"

@@ -1,11 +1,11 @@
-#include "platform/frame_renderer.h"
+#include "platform/display/frame_renderer.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "gfx/screen.h"
-#include "platform/font_8x14.h"
+#include "platform/display/font_8x14.h"
 #include "support/fake_platform.h"
 
 namespace zm {

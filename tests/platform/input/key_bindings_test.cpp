@@ -1,4 +1,4 @@
-#include "platform/key_bindings.h"
+#include "platform/input/key_bindings.h"
 
 #include <gtest/gtest.h>
 

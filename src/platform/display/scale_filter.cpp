@@ -1,4 +1,4 @@
-#include "platform/scale_filter.h"
+#include "platform/display/scale_filter.h"
 
 #include <algorithm>
 #include <cmath>

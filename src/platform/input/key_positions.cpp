@@ -1,4 +1,4 @@
-#include "platform/key_positions.h"
+#include "platform/input/key_positions.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/key_positions.h"
+#include "platform/input/key_positions.h"
 
 namespace zm {
 

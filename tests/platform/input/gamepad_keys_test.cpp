@@ -1,12 +1,12 @@
 // The pads' rules, whoever reads the pads: which player a pad steers, what each button types
 // for what the game reads keys for, the stick's dead zone, and pads read as snapshots.
-#include "platform/gamepad_keys.h"
+#include "platform/input/gamepad_keys.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "platform/polled_gamepads.h"
+#include "platform/input/polled_gamepads.h"
 
 namespace zm {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/gamepad_keys.h"
+#include "platform/input/gamepad_keys.h"
 
 #include <algorithm>
 #include <array>

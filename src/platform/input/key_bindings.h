@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_positions.h"
+#include "platform/input/key_positions.h"
 
 namespace zm {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gamepad_keys.h"
+#include "platform/input/gamepad_keys.h"
 
 namespace zm {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/frame_renderer.h"
+#include "platform/display/frame_renderer.h"
 
 namespace zm {
 

@@ -1,9 +1,9 @@
-#include "platform/frame_renderer.h"
+#include "platform/display/frame_renderer.h"
 
 #include <algorithm>
 #include <string_view>
 
-#include "platform/font_8x14.h"
+#include "platform/display/font_8x14.h"
 #include "platform/platform.h"
 
 namespace zm {

@@ -1,22 +1,14 @@
-#include "platform/scale_filter.h"
+#include "platform/display/scale_filter.h"
 
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "platform/sdl/soft_scaler.h"
+#include "platform/display/tap_profile.h"
 
 namespace zm {
 namespace {
 
-// How much of source pixel s each destination pixel shows, in 1/256.
-std::vector<int> profileOf(const std::vector<Tap>& taps, int s) {
-    std::vector<int> p;
-    for (const Tap& t : taps) {
-        int w = (t.first == s ? kTapOne - t.weight : 0) + (t.second == s ? t.weight : 0);
-        p.push_back(t.first == s && t.second == s ? kTapOne : w);
-    }
-    return p;
-}
+using zm::testing::profileOf;
 
 // A one-pixel line, at every source position, against the share of the window it should take.
 TEST(ScaleFilter, SharpGivesEveryOnePixelLineTheSameHeightWithAtMostOneSmoothedPixelEachSide) {
@@ -33,7 +25,7 @@ TEST(ScaleFilter, SharpGivesEveryOnePixelLineTheSameHeightWithAtMostOneSmoothedP
         {640, 1920, true},  {350, 300, false},  // smaller than the picture
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.source << " -> " << c.dest);
+        SCOPED_TRACE(::testing::Message() << c.source << " -> " << c.dest);
         const std::vector<Tap> taps = scaleTaps(c.source, c.dest, Scaler::sharp);
         const double share = double(c.dest) / c.source;
         int fewestFull = c.dest, mostFull = 0;
@@ -71,20 +63,6 @@ TEST(ScaleFilter, PixelTakesTheNearestAndSmoothMixesEverywhere) {
     const std::vector<Tap> mixed = {{0, 0, 0},   {0, 0, 0},   {0, 1, 32}, {0, 1, 96},
                                     {0, 1, 160}, {0, 1, 224}, {1, 1, 0},  {1, 1, 0}};
     EXPECT_EQ(smooth, mixed);
-}
-
-// The scaler as drawn: a white one-pixel line across a black frame, at 1152 x 864.
-TEST(ScaleFilter, SoftScalerDrawsTheLineAsTheTapsSay) {
-    RgbImage frame;
-    frame.rgb.assign(640 * 350 * 3, 0);
-    for (int x = 0; x < 640 * 3; ++x) frame.rgb[static_cast<size_t>(100 * 640 * 3 + x)] = 255;
-    RgbImage shown = scaledImage(frame, 1152, 864, Scaler::sharp);
-    ASSERT_EQ(shown.rgb.size(), 1152u * 864u * 3u);
-    std::vector<int> expected = profileOf(scaleTaps(350, 864, Scaler::sharp), 100);
-    for (int y = 0; y < 864; ++y) {
-        int level = shown.rgb[static_cast<size_t>(y) * 1152 * 3 + 500 * 3];
-        ASSERT_NEAR(level, expected[static_cast<size_t>(y)] * 255 / kTapOne, 1) << "row " << y;
-    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/polled_gamepads.h"
+#include "platform/input/polled_gamepads.h"
 
 #include <algorithm>
 
