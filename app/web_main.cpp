@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kTableFile = "Zorblem.His";
-
 int play(zm::Platform& platform, zm::Game*& current) {
     auto game = std::make_unique<zm::Game>(platform);
     current = game.get();
@@ -51,8 +49,8 @@ zm::DumpHooks pageDumps(zm::Game*& game) {
 // starts from the player's table, which it leaves as it was.
 void copyStoredTable() {
     std::string bytes;
-    if (!zm::browser::storageGet(zm::storageKeyOf(kTableFile), bytes)) return;
-    std::ofstream(kTableFile, std::ios::binary) << bytes;
+    if (!zm::browser::storageGet(zm::storageKeyOf(zm::kHighScoreFileName), bytes)) return;
+    std::ofstream(zm::kHighScoreFileName, std::ios::binary) << bytes;
 }
 
 int runScript(const std::string& path, bool replay) {

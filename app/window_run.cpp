@@ -20,7 +20,6 @@ namespace zm {
 
 namespace {
 
-constexpr const char* kScoresFileName = "Zorblem.His";
 constexpr const char* kPadMappingsFileName = "gamecontrollerdb.txt";
 
 // The scripts a window run follows and the recording it writes; throws ScriptError.
@@ -51,7 +50,7 @@ void placeFiles(Options& options, const UserPlaces& places) {
         std::fprintf(stderr, "zorblemunk: cannot make the folder %s: %s\n", places.dataFolder.c_str(),
                      std::strerror(error));
     }
-    if (options.scores.empty()) options.scores = places.dataFolder + "/" + kScoresFileName;
+    if (options.scores.empty()) options.scores = places.dataFolder + "/" + kHighScoreFileName;
     if (options.window.padMappings.empty()) {
         const std::string mappings = places.configFolder + "/" + kPadMappingsFileName;
         if (::access(mappings.c_str(), R_OK) == 0) options.window.padMappings = mappings;

@@ -10,6 +10,9 @@
 
 namespace zm {
 
+// The high-score file's own name, which the game looks up in the current directory.
+inline constexpr const char* kHighScoreFileName = "Zorblem.His";
+
 struct Game {
     explicit Game(Platform& p) : platform(p), screen(p.framebuffer()) {}
 
@@ -18,6 +21,9 @@ struct Game {
     GameState state;
     // The high-score file's binding: a bare name, looked up in the current directory.
     std::string highScoreFile;
+    // The player typing a name at the table, 0 while nobody does (an online guest types only
+    // player 2's).
+    uint8_t namingPlayer = 0;
 };
 
 // Entering a display mode clears its screen and shows display page 0, the only page used.

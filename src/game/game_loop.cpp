@@ -11,6 +11,7 @@
 #include "game/level_setup.h"
 #include "game/maze_grid.h"
 #include "game/players.h"
+#include "game/screen_places.h"
 #include "gfx/labels.h"
 #include "gfx/life_icons.h"
 #include "gfx/player_pictures.h"
@@ -24,14 +25,12 @@ constexpr int32_t kReversalPeriod = 500;
 constexpr int32_t kReversalPhase = 300;
 constexpr int16_t kDoorMiddleTop = 170;
 constexpr int16_t kDoorMiddleBottom = 190;
-constexpr int kHiScoreColumn = 36;
 constexpr int kExtraLifeLowHz = 880;
 constexpr int kExtraLifeHighHz = 1760;
 constexpr int kExtraLifeToneMs = 50;
 constexpr int kFlashWaitMs = 500;
-constexpr int kGameOverLabelColumn = 30;
-constexpr int16_t kLabelRowY = 288;
-constexpr int kNoTunePauseMs = 2500;
+// The pause in place of the game-over tune when the sound is off.
+constexpr int kSilentGameOverMs = 2500;
 constexpr int kTouchDistance = 9;
 constexpr int kTunnelTouchDistance = 320;
 
@@ -100,7 +99,7 @@ void updateScores(Game& game) {
         s.currentPlayer = player;
         PlayerSlot& p = s.players[player];
         if (p.score != p.shownScore) {
-            drawNumber(game.screen, s.colours, p.shownScore, p.score, 50 * player - 41);
+            drawNumber(game.screen, s.colours, p.shownScore, p.score, scoreColumn(player));
             // shownScore follows score every tick, so this fires once per game however big the jump.
             if (p.shownScore < kExtraLifeScore && p.score >= kExtraLifeScore) giveExtraLife(game, player);
             p.shownScore = p.score;
@@ -171,7 +170,7 @@ void showGameOver(Game& game) {
     if (s.soundOn) {
         playGameOverTune(game.platform, s.gameSpeed);
     } else {
-        game.platform.delay(kNoTunePauseMs);
+        game.platform.delay(kSilentGameOverMs);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "game/maze_grid.h"
 #include "game/players.h"
 #include "game/random.h"
+#include "game/screen_places.h"
 #include "gfx/labels.h"
 #include "gfx/life_icons.h"
 #include "gfx/maze_drawing.h"
@@ -17,14 +18,9 @@ namespace zm {
 namespace {
 
 constexpr uint8_t kAllColourPlanes = 15;
-constexpr int kPlayer1NumberColumn = 7;
-constexpr int kPlayer2NumberColumn = 73;
-constexpr int kPlayer1LabelColumn = 1;
-constexpr int kPlayer2LabelColumn = 67;
-constexpr int kHiScoreColumn = 36;
-constexpr int kReadyLabelColumn = 31;
-constexpr int16_t kLabelRowY = 288;
-constexpr int kNoTunePauseMs = 3000;
+// The pause in place of the level-start tune: every level but a fresh game's first, and that
+// one too with the sound off.
+constexpr int kSilentLevelStartMs = 3000;
 constexpr int16_t kReadyRow = 23;
 constexpr int16_t kReadyFirstColumn = 10;
 constexpr int16_t kReadyLastColumn = 25;
@@ -34,8 +30,6 @@ constexpr uint16_t kIdleBonusTimer = 252;
 constexpr uint8_t kNoSteeringKey = 'a';
 // From this level on the fright lengths are drawn at random, from the level's own seed.
 constexpr uint16_t kFirstRandomLevel = 10;
-
-int scoreColumn(int player) { return 50 * player - 41; }
 
 void drawTopBand(Game& game) {
     Screen& screen = game.screen;
@@ -122,7 +116,7 @@ void showReady(Game& game) {
     if (s.players[1].score == 0 && s.players[2].score == 0 && s.soundOn) {
         playLevelStartTune(game.platform, s.gameSpeed);
     } else {
-        game.platform.delay(kNoTunePauseMs);
+        game.platform.delay(kSilentLevelStartMs);
     }
     for (int16_t x : {228, 260, 292, 324}) screen.eraseBlock32(x, kLabelRowY);
     screen.setColour(s.colours.colYellow);

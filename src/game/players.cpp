@@ -8,6 +8,7 @@
 #include "game/ghosts.h"
 #include "game/maze_grid.h"
 #include "gfx/player_pictures.h"
+#include "platform/steering_keys.h"
 
 namespace zm {
 
@@ -20,18 +21,22 @@ struct SteeringKey {
     int8_t b;  // vertical step
 };
 
+// The steps of up, left, right and down.
+constexpr std::array<std::array<int8_t, 2>, 4> kDirectionSteps{{{0, -1}, {-1, 0}, {+1, 0}, {0, +1}}};
+
 // Player 1 steers with the letters, player 2 with the number pad's digits. Case matters:
 // with Caps Lock on player 1 cannot steer.
-constexpr std::array<SteeringKey, 8> kSteeringKeys{{
-    {'e', 1, 0, -1},
-    {'s', 1, -1, 0},
-    {'f', 1, +1, 0},
-    {'c', 1, 0, +1},
-    {'8', 2, 0, -1},
-    {'4', 2, -1, 0},
-    {'6', 2, +1, 0},
-    {'2', 2, 0, +1},
-}};
+constexpr std::array<SteeringKey, 8> kSteeringKeys = [] {
+    std::array<SteeringKey, 8> keys{};
+    for (int player = 1; player <= 2; ++player) {
+        for (int d = 0; d < 4; ++d) {
+            const auto [a, b] = kDirectionSteps[static_cast<size_t>(d)];
+            keys[static_cast<size_t>(4 * (player - 1) + d)] = {static_cast<uint8_t>(steeringCharacter(player, d)),
+                                                               static_cast<uint8_t>(player), a, b};
+        }
+    }
+    return keys;
+}();
 
 const SteeringKey* findSteeringKey(uint8_t key) {
     for (const SteeringKey& k : kSteeringKeys) {

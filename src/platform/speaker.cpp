@@ -8,7 +8,6 @@ namespace zm {
 
 namespace {
 
-constexpr uint32_t kLargestDivisor = 65535;
 constexpr uint32_t kZeroDivisorCount = 65536;  // what the timer makes of a divisor of 0
 
 // Peak of the plain wave at volume 100. The high-pass lets an edge of a low tone through at
@@ -35,9 +34,8 @@ constexpr double kTiny = 1e-30;
 }  // namespace
 
 uint32_t toneDivisor(int hz) {
-    if (hz <= 0) return 0;
+    if (hz <= kHighestIgnoredHz) return 0;
     uint32_t divisor = static_cast<uint32_t>(kTimerClockHz / hz);
-    if (divisor > kLargestDivisor) return 0;
     return divisor == 0 ? kZeroDivisorCount : divisor;
 }
 

@@ -17,6 +17,9 @@
 namespace zm {
 
 inline constexpr int32_t kTimerClockHz = 1193182;
+// The highest request that changes nothing: its divisor would need more than 16 bits.
+inline constexpr int kHighestIgnoredHz = 18;
+static_assert(kTimerClockHz / kHighestIgnoredHz > 65535 && kTimerClockHz / (kHighestIgnoredHz + 1) <= 65535);
 inline constexpr int kSpeakerSampleRate = 48000;
 
 // The timer divisor a request of hz loads, or 0 when the request changes nothing

@@ -117,9 +117,11 @@ private:
             text_.writeNumber(s.currentPlayer, 0);
             text_.writeLine(kCongratulationsTail);
             text_.writeLine(kPleaseEnter);
+            game_.namingPlayer = s.currentPlayer;
             std::string enteredName =
                 editLine(game_.platform, kMaxNameLength, kNameColumn,
                          static_cast<uint8_t>(position + kFirstTableRow - 1), kEnterKey, kLightShade);
+            game_.namingPlayer = 0;
             if (!enteredName.empty()) saveHighScore(game_, enteredName, position);
         }
     }

@@ -1,28 +1,23 @@
 #include "shell/guest_keys.h"
 
-#include <string_view>
+#include <algorithm>
+
+#include "platform/steering_keys.h"
 
 namespace zm {
 
 namespace {
 
-constexpr std::string_view kPlayerTwoSteering = "8462";
-// The table's message row while player 2 types a name.
-constexpr int kTableMessageRow = 20;
-constexpr std::string_view kPlayerTwoMessage = "Congratulations Player 2 ";
-
-bool playerTwoTypesName(const Game& game) {
-    const Platform& platform = game.platform;
-    if (platform.inGraphicsMode() || game.state.currentPlayer != 2) return false;
-    return platform.text().rowBytes(kTableMessageRow).find(kPlayerTwoMessage) != std::string_view::npos;
-}
+constexpr uint8_t kGuestPlayer = 2;
 
 }  // namespace
 
 bool guestMayType(const Game& game, const LinkKey& key) {
-    if (game.platform.inGraphicsMode())
-        return key.ch != 0 && kPlayerTwoSteering.find(char(key.ch)) != std::string_view::npos;
-    return playerTwoTypesName(game);
+    if (game.platform.inGraphicsMode()) {
+        const auto& steering = kSteeringCharacters[kGuestPlayer - 1];
+        return key.ch != 0 && std::find(steering.begin(), steering.end(), char(key.ch)) != steering.end();
+    }
+    return game.namingPlayer == kGuestPlayer;
 }
 
 }  // namespace zm

@@ -11,7 +11,6 @@
 namespace zm {
 
 namespace {
-constexpr const char* kHighScoreFileName = "Zorblem.His";
 constexpr const char* kStartPrompt = "Press Space to Play or Q to Quit";
 }  // namespace
 

@@ -31,9 +31,7 @@ void setUp(Game& game, Where where) {
         case Where::playerOneName:
         case Where::playerTwoName:
             game.state.currentPlayer = where == Where::playerOneName ? 1 : 2;
-            p.text().gotoXY(1, 20);
-            p.text().write(where == Where::playerOneName ? "         Congratulations Player 1 that Score"
-                                                         : "         Congratulations Player 2 that Score");
+            game.namingPlayer = game.state.currentPlayer;
             break;
         case Where::afterTheNames: game.state.currentPlayer = 3; break;
     }

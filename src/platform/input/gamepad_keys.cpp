@@ -4,14 +4,9 @@
 #include <array>
 #include <cstdlib>
 
+#include "platform/steering_keys.h"
+
 namespace zm {
-
-namespace {
-
-// The steering keys of players 1 and 2: up, left, right, down.
-constexpr std::array<std::array<char, 4>, 2> kSteeringKeys = {{{'e', 's', 'f', 'c'}, {'8', '4', '6', '2'}}};
-
-}  // namespace
 
 const GamepadKeys::Pad* GamepadKeys::find(int32_t id) const {
     auto it = std::find_if(pads_.begin(), pads_.end(), [id](const Pad& p) { return p.id == id; });
@@ -41,7 +36,7 @@ int GamepadKeys::playerOf(int32_t id) const {
 void GamepadKeys::steer(const Pad& pad, Direction d, PadReading reading, std::vector<TypedKey>& typed) {
     // Outside play a steering letter would choose colour play on the title page or go into a name.
     if (pad.player == 0 || d == Direction::none || reading != PadReading::play) return;
-    const char key = kSteeringKeys[static_cast<size_t>(pad.player - 1)][static_cast<size_t>(d) - 1];
+    const char key = steeringCharacter(pad.player, static_cast<int>(d) - 1);
     typed.push_back({static_cast<uint8_t>(key), 0});
 }
 

@@ -4,13 +4,13 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/steering_keys.h"
+
 namespace zm {
 
 namespace {
 
 constexpr std::array<std::string_view, 4> kDirections = {"up", "left", "right", "down"};
-// The characters the game steers by, for players 1 and 2: up, left, right, down.
-constexpr std::array<std::array<char, 4>, 2> kSteeringCharacters = {{{'e', 's', 'f', 'c'}, {'8', '4', '6', '2'}}};
 // The keys the game reads in play besides the steering keys, as the US keyboard types them.
 constexpr std::string_view kGameKeys = "+-yYq";
 
@@ -19,7 +19,7 @@ const KeyPosition& named(std::string_view name) { return *positionNamed(name); }
 KeyBindings::Steering defaultSteering(int player) {
     KeyBindings::Steering keys;
     for (size_t d = 0; d < 4; ++d) {
-        const char ch = kSteeringCharacters[static_cast<size_t>(player - 1)][d];
+        const char ch = steeringCharacter(player, static_cast<int>(d));
         keys[d].push_back(named(std::string(1, ch)).usage);
         if (player == 2) keys[d].push_back(named("kp" + std::string(1, ch)).usage);
     }
@@ -111,7 +111,7 @@ std::optional<TypedKey> KeyBindings::inPlay(const KeyPosition& position, bool sh
             for (size_t d = 0; d < 4; ++d) {
                 const std::vector<uint16_t>& keys = steering(p)[d];
                 if (std::find(keys.begin(), keys.end(), position.usage) == keys.end()) continue;
-                const char ch = kSteeringCharacters[static_cast<size_t>(p - 1)][d];
+                const char ch = steeringCharacter(p, static_cast<int>(d));
                 // Shift makes the steering key's own shifted character, which the game ignores.
                 return usKeyboardKey(named(std::string(1, ch)), shift && !position.keypad, false);
             }

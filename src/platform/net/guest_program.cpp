@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/net/screen_copy.h"
+#include "platform/steering_keys.h"
 
 namespace zm::net {
 
@@ -14,15 +15,12 @@ namespace {
 // Waits this long at most for the host between looks at the keyboard (headless).
 constexpr int kHeadlessWaitMs = 20;
 
-constexpr std::array<std::pair<uint8_t, uint8_t>, 4> kPlayerOneToTwo = {
-    {{'e', '8'}, {'s', '4'}, {'f', '6'}, {'c', '2'}}};
-
 }  // namespace
 
 LinkKey keyForHost(LinkKey typed, bool inPlay) {
     if (!inPlay || typed.ch == 0) return typed;
-    for (auto [one, two] : kPlayerOneToTwo) {
-        if (typed.ch == one) return {two, 0};
+    for (int d = 0; d < 4; ++d) {
+        if (typed.ch == uint8_t(steeringCharacter(1, d))) return {uint8_t(steeringCharacter(2, d)), 0};
     }
     return typed;
 }
