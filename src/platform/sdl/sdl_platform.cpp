@@ -25,353 +25,352 @@
 #include "platform/speaker.h"
 #include "platform/user_places.h"
 
-    namespace zm {
+namespace zm {
 
-    namespace {
+namespace {
 
-    constexpr const char* kPausedTitle = " (paused)";
+constexpr const char* kPausedTitle = " (paused)";
 
-    // Adds the game controller mappings of a file, or says why they cannot be read. SDL names a
-    // file it cannot open only as "Invalid RWops", and a folder opens but reads as nothing: the
-    // system's reason is clearer.
-    void addPadMappings(const char* path) {
-        struct stat found {};
-        const char* why = ::stat(path, &found) != 0 ? std::strerror(errno)
-                          : S_ISDIR(found.st_mode)  ? std::strerror(EISDIR)
-                                                    : nullptr;
-        if (!why) {
-            if (std::FILE* file = std::fopen(path, "rb")) {
-                std::fclose(file);
-            } else {
-                why = std::strerror(errno);
-            }
+// Adds the game controller mappings of a file, or says why they cannot be read. SDL names a
+// file it cannot open only as "Invalid RWops", and a folder opens but reads as nothing: the
+// system's reason is clearer.
+void addPadMappings(const char* path) {
+    struct stat found {};
+    const char* why = ::stat(path, &found) != 0 ? std::strerror(errno)
+                      : S_ISDIR(found.st_mode)  ? std::strerror(EISDIR)
+                                                : nullptr;
+    if (!why) {
+        if (std::FILE* file = std::fopen(path, "rb")) {
+            std::fclose(file);
+        } else {
+            why = std::strerror(errno);
         }
-        if (!why && SDL_GameControllerAddMappingsFromFile(path) < 0) why = SDL_GetError();
-        if (why) std::fprintf(stderr, "zorblemunk: cannot read the pad mappings %s: %s\n", path, why);
+    }
+    if (!why && SDL_GameControllerAddMappingsFromFile(path) < 0) why = SDL_GetError();
+    if (why) std::fprintf(stderr, "zorblemunk: cannot read the pad mappings %s: %s\n", path, why);
+}
+
+class SdlPlatform final : public Platform {
+public:
+    SdlPlatform(const WindowOptions& options, SdlScripting scripting)
+        : options_(options),
+          audio_(std::make_unique<SdlAudio>()),
+          pacer_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
+          scripting_(std::move(scripting)),
+          scripts_(
+              scripting_, time_, *this,
+              [this](const std::vector<ScriptKey>& keys) {
+                  typed_.clear();
+                  for (ScriptKey k : keys) typed_.push_back({k.ch, k.code});
+                  type(SDL_GetTicks());
+              },
+              [this] { quitNow(); }) {
+        text_.setBellHandler([this] {
+            audio_->bell();
+            if (scripting_.online) scripting_.online->bell(*this, time_.ms());
+        });
+        scripting_.dumpHooks.writePng = writePng;
     }
 
-    class SdlPlatform final : public Platform {
-    public:
-        SdlPlatform(const WindowOptions& options, SdlScripting scripting)
-            : options_(options),
-              audio_(std::make_unique<SdlAudio>()),
-              pacer_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
-              scripting_(std::move(scripting)),
-              scripts_(
-                  scripting_, time_, *this,
-                  [this](const std::vector<ScriptKey>& keys) {
-                      typed_.clear();
-                      for (ScriptKey k : keys) typed_.push_back({k.ch, k.code});
-                      type(SDL_GetTicks());
-                  },
-                  [this] { quitNow(); }) {
-            text_.setBellHandler([this] {
-                audio_->bell();
-                if (scripting_.online) scripting_.online->bell(*this, time_.ms());
+    ~SdlPlatform() override {
+        if (scripting_.online) scripting_.online->setWake(nullptr);
+        audio_.reset();
+        presenter_.reset();
+        gamepads_.reset();
+    }
+
+    bool open(std::string& error) {
+        if (!session_.start(error)) return false;
+        if (session_.controllers()) {
+            // Before the pads present are opened, which happens as their events are handled.
+            if (!options_.padMappings.empty()) addPadMappings(options_.padMappings.c_str());
+            gamepads_ = std::make_unique<GamepadInput>();
+        }
+        presenter_ = std::make_unique<SdlPresenter>();
+        if (!presenter_->open(options_, error)) return false;
+        timing_.picture(presenter_->pictureKind());
+        SDL_StartTextInput();
+        std::string audioError;
+        if (!audio_->open(options_.speaker, audioError)) {
+            std::fprintf(stderr, "zorblemunk: playing without sound: %s\n", audioError.c_str());
+        }
+        timing_.audio(audio_->format());
+        audio_->setResting(!inGraphicsMode());
+        if (scripting_.online) {
+            // The network thread ends a wait for events as soon as something came from the far side.
+            const uint32_t wakeEvent = SDL_RegisterEvents(1);
+            scripting_.online->setWake([wakeEvent] {
+                SDL_Event event{};
+                event.type = wakeEvent;
+                SDL_PushEvent(&event);
             });
-            scripting_.dumpHooks.writePng = writePng;
         }
+        pacer_.start(*presenter_);
+        return true;
+    }
 
-        ~SdlPlatform() override {
-            if (scripting_.online) scripting_.online->setWake(nullptr);
-            audio_.reset();
-            presenter_.reset();
-            gamepads_.reset();
-        }
+    // The text screens make no sound but the bell: the audio device rests there.
+    void onDisplayModeChanged() override { audio_->setResting(!inGraphicsMode()); }
 
-        bool open(std::string& error) {
-            if (!session_.start(error)) return false;
-            if (session_.controllers()) {
-                // Before the pads present are opened, which happens as their events are handled.
-                if (!options_.padMappings.empty()) addPadMappings(options_.padMappings.c_str());
-                gamepads_ = std::make_unique<GamepadInput>();
-            }
-            presenter_ = std::make_unique<SdlPresenter>();
-            if (!presenter_->open(options_, error)) return false;
-            timing_.picture(presenter_->pictureKind());
-            SDL_StartTextInput();
-            std::string audioError;
-            if (!audio_->open(options_.speaker, audioError)) {
-                std::fprintf(stderr, "zorblemunk: playing without sound: %s\n", audioError.c_str());
-            }
-            timing_.audio(audio_->format());
-            audio_->setResting(!inGraphicsMode());
-            if (scripting_.online) {
-                // The network thread ends a wait for events as soon as something came from the far side.
-                const uint32_t wakeEvent = SDL_RegisterEvents(1);
-                scripting_.online->setWake([wakeEvent] {
-                    SDL_Event event{};
-                    event.type = wakeEvent;
-                    SDL_PushEvent(&event);
-                });
-            }
-            pacer_.start(*presenter_);
-            return true;
-        }
-
-        // The text screens make no sound but the bell: the audio device rests there.
-        void onDisplayModeChanged() override { audio_->setResting(!inGraphicsMode()); }
-
-        void sound(int hz) override {
-            if (hz > kHighestIgnoredHz) {
-                noteBusy();
-                toneSounding_ = true;
-            } else {
-                // A request the speaker ignores (the calibration's 200,000 of them) reads no clock:
-                // it only silences a tone if one sounds. What was drawn before it is shown now, as
-                // the title page is drawn before the calibration.
-                quiet();
-                pacer_.showIfDrawn();
-            }
-            toSpeaker(hz, [&] { return audio_->sound(hz); });
-            if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), hz);
-        }
-
-        void noSound() override {
+    void sound(int hz) override {
+        if (hz > kHighestIgnoredHz) {
+            noteBusy();
+            toneSounding_ = true;
+        } else {
+            // A request the speaker ignores (the calibration's 200,000 of them) reads no clock:
+            // it only silences a tone if one sounds. What was drawn before it is shown now, as
+            // the title page is drawn before the calibration.
             quiet();
-            toSpeaker(0, [&] { return audio_->noSound(); });
-            if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), std::nullopt);
+            pacer_.showIfDrawn();
         }
+        toSpeaker(hz, [&] { return audio_->sound(hz); });
+        if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), hz);
+    }
 
-        void delay(int ms) override {
-            TimingTrace::DelayScope traced(timing_, ms, *this);
-            noteBusy();
-            if (ms > 0) {
-                time_.beginDelay(ms);
-                scripts_.delayBegun();
-            }
-            pump();
-            if (ms <= 0) return;
-            pacer_.delay(ms);
-            time_.endDelay();
+    void noSound() override {
+        quiet();
+        toSpeaker(0, [&] { return audio_->noSound(); });
+        if (scripting_.online) scripting_.online->speaker(*this, time_.ms(), std::nullopt);
+    }
+
+    void delay(int ms) override {
+        TimingTrace::DelayScope traced(timing_, ms, *this);
+        noteBusy();
+        if (ms > 0) {
+            time_.beginDelay(ms);
+            scripts_.delayBegun();
         }
+        pump();
+        if (ms <= 0) return;
+        pacer_.delay(ms);
+        time_.endDelay();
+    }
 
-        TimeOfDay timeOfDay() override {
-            noteBusy();
-            return scripts_.reading(localTimeOfDay());
+    TimeOfDay timeOfDay() override {
+        noteBusy();
+        return scripts_.reading(localTimeOfDay());
+    }
+
+protected:
+    void pumpEvents() override {
+        time_.beginPoll();
+        scripts_.polled();
+        pump();
+        time_.endPoll();
+        trace_.seen();
+        pacer_.afterPoll();
+    }
+
+    void waitForInput() override { pacer_.waitForKey(scripts_.followReplayInKeyWait()); }
+
+    void showFatalMessage(const std::string& message) override {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK", message.c_str(),
+                                 presenter_ ? presenter_->window() : nullptr);
+    }
+
+private:
+    void noteBusy() {
+        noteActivity();
+        pacer_.noteBusy();
+    }
+    // The speaker falls silent: activity only when a tone sounded.
+    void quiet() {
+        if (toneSounding_) noteBusy();
+        toneSounding_ = false;
+    }
+
+    // Hands a tone request to the audio device; the timing log has each request that changes
+    // the tone (hz 0: off), with the device's clock read around it.
+    template <typename Request>
+    void toSpeaker(int hz, Request request) {
+        const uint64_t framesBefore = timing_.enabled() ? audio_->framesPlayed() : 0;
+        if (request()) timing_.tone(hz, framesBefore, audio_->framesPlayed());
+    }
+
+    // Waits up to ms for a window event and handles it and any others queued.
+    void waitForEvent(int ms) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms)) handle(event);
+        takeQueuedEvents();
+    }
+
+    // Handles the events SDL holds already, without asking the window system for more.
+    void takeQueuedEvents() {
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
+        audio_->settle();
+        serveOnline();
+        if (quitRequested_) quitNow();
+        if (paused() && !holding_) holdWhilePaused();
+    }
+
+    // The Pause key, or the window without the keyboard (when that pauses): the game is held
+    // inside whatever platform call it made, so its own clock, its state and a recording of it
+    // see nothing of the pause. The speaker stops where it is, keys typed meanwhile are not the
+    // game's, and the title says so; the window still answers (full screen, screenshots, quit).
+    bool paused() const { return options_.pauses && (pausedByKey_ || pausedByFocus_); }
+    void holdWhilePaused() {
+        holding_ = true;
+        audio_->pause(true);
+        SDL_Window* window = presenter_ ? presenter_->window() : nullptr;
+        if (window) SDL_SetWindowTitle(window, (std::string(SDL_GetWindowTitle(window)) + kPausedTitle).c_str());
+        const int64_t start = KeyTrace::monotonicNanos();
+        while (paused() && !quitRequested_) pacer_.waitForKey();
+        pacer_.stoodStill(KeyTrace::monotonicNanos() - start);
+        // The title as it is now, without the mark: online play may have named a guest meanwhile.
+        if (window) {
+            std::string now = SDL_GetWindowTitle(window);
+            if (now.ends_with(kPausedTitle)) now.resize(now.size() - std::string_view(kPausedTitle).size());
+            SDL_SetWindowTitle(window, now.c_str());
         }
+        audio_->pause(false);
+        holding_ = false;
+    }
 
-    protected:
-        void pumpEvents() override {
-            time_.beginPoll();
-            scripts_.polled();
-            pump();
-            time_.endPoll();
-            trace_.seen();
-            pacer_.afterPoll();
+    // Online play: the far side's keys go into the buffer as typed here (and recorded so), and
+    // it is shown what changed.
+    void serveOnline() {
+        OnlineLink* link = scripting_.online;
+        if (!link) return;
+        onlineKeys_.clear();
+        link->takeKeys(*this, onlineKeys_);
+        if (!onlineKeys_.empty()) {
+            typed_.clear();
+            for (LinkKey k : onlineKeys_) typed_.push_back({k.ch, k.code});
+            type(SDL_GetTicks());
         }
-
-        void waitForInput() override { pacer_.waitForKey(scripts_.followReplayInKeyWait()); }
-
-        void showFatalMessage(const std::string& message) override {
-            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK", message.c_str(),
-                                     presenter_ ? presenter_->window() : nullptr);
+        link->showing(*this, time_.shownSinceMs());
+        if (std::optional<std::string> title = link->takeTitle(); title && presenter_) {
+            SDL_SetWindowTitle(presenter_->window(), (*title + (holding_ ? kPausedTitle : "")).c_str());
         }
+    }
 
-    private:
-        void noteBusy() {
-            noteActivity();
-            pacer_.noteBusy();
-        }
-        // The speaker falls silent: activity only when a tone sounded.
-        void quiet() {
-            if (toneSounding_) noteBusy();
-            toneSounding_ = false;
-        }
+    // Handles every waiting window event; a quit request ends the program here.
+    void pump() {
+        SDL_PumpEvents();
+        takeQueuedEvents();
+    }
 
-        // Hands a tone request to the audio device; the timing log has each request that changes
-        // the tone (hz 0: off), with the device's clock read around it.
-        template <typename Request>
-        void toSpeaker(int hz, Request request) {
-            const uint64_t framesBefore = timing_.enabled() ? audio_->framesPlayed() : 0;
-            if (request()) timing_.tone(hz, framesBefore, audio_->framesPlayed());
-        }
+    [[noreturn]] void quitNow() {
+        // As the game's own quit: back to text mode, then the end with status 0.
+        quitRequested_ = false;
+        scripts_.recordQuit();
+        toSpeaker(0, [&] { return audio_->noSound(); });
+        setDisplayMode(kTextMode);
+        exitProcess(0);
+    }
 
-        // Waits up to ms for a window event and handles it and any others queued.
-        void waitForEvent(int ms) {
-            SDL_Event event;
-            if (SDL_WaitEventTimeout(&event, ms)) handle(event);
-            takeQueuedEvents();
-        }
-
-        // Handles the events SDL holds already, without asking the window system for more.
-        void takeQueuedEvents() {
-            SDL_Event event;
-            while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) handle(event);
-            audio_->settle();
-            serveOnline();
-            if (quitRequested_) quitNow();
-            if (paused() && !holding_) holdWhilePaused();
-        }
-
-        // The Pause key, or the window without the keyboard (when that pauses): the game is held
-        // inside whatever platform call it made, so its own clock, its state and a recording of it
-        // see nothing of the pause. The speaker stops where it is, keys typed meanwhile are not the
-        // game's, and the title says so; the window still answers (full screen, screenshots, quit).
-        bool paused() const { return options_.pauses && (pausedByKey_ || pausedByFocus_); }
-        void holdWhilePaused() {
-            holding_ = true;
-            audio_->pause(true);
-            SDL_Window* window = presenter_ ? presenter_->window() : nullptr;
-            if (window) SDL_SetWindowTitle(window, (std::string(SDL_GetWindowTitle(window)) + kPausedTitle).c_str());
-            const int64_t start = KeyTrace::monotonicNanos();
-            while (paused() && !quitRequested_) pacer_.waitForKey();
-            pacer_.stoodStill(KeyTrace::monotonicNanos() - start);
-            // The title as it is now, without the mark: online play may have named a guest meanwhile.
-            if (window) {
-                std::string now = SDL_GetWindowTitle(window);
-                if (now.ends_with(kPausedTitle)) now.resize(now.size() - std::string_view(kPausedTitle).size());
-                SDL_SetWindowTitle(window, now.c_str());
-            }
-            audio_->pause(false);
-            holding_ = false;
-        }
-
-        // Online play: the far side's keys go into the buffer as typed here (and recorded so), and
-        // it is shown what changed.
-        void serveOnline() {
-            OnlineLink* link = scripting_.online;
-            if (!link) return;
-            onlineKeys_.clear();
-            link->takeKeys(*this, onlineKeys_);
-            if (!onlineKeys_.empty()) {
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+            case SDL_QUIT:  // the window closed, or Ctrl+C or SIGTERM (SDL turns both into this)
+                quitRequested_ = true;
+                break;
+            case SDL_KEYDOWN: {
+                WindowKey windowKey = WindowKey::none;
                 typed_.clear();
-                for (LinkKey k : onlineKeys_) typed_.push_back({k.ch, k.code});
-                type(SDL_GetTicks());
+                translateKeyDown(event.key, keyReading(), options_.keys, typed_, windowKey);
+                if (endsReplay(!typed_.empty())) break;
+                type(event.key.timestamp);
+                if (windowKey == WindowKey::pause) pausedByKey_ = !pausedByKey_;
+                if (windowKey == WindowKey::toggleFullscreen) presenter_->toggleFullscreen();
+                if (windowKey == WindowKey::screenshot) saveScreenshot(ShotKind::asSeen);
+                if (windowKey == WindowKey::rawScreenshot) saveScreenshot(ShotKind::raw);
+                break;
             }
-            link->showing(*this, time_.shownSinceMs());
-            if (std::optional<std::string> title = link->takeTitle(); title && presenter_) {
-                SDL_SetWindowTitle(presenter_->window(), (*title + (holding_ ? kPausedTitle : "")).c_str());
-            }
-        }
-
-        // Handles every waiting window event; a quit request ends the program here.
-        void pump() {
-            SDL_PumpEvents();
-            takeQueuedEvents();
-        }
-
-        [[noreturn]] void quitNow() {
-            // As the game's own quit: back to text mode, then the end with status 0.
-            quitRequested_ = false;
-            scripts_.recordQuit();
-            toSpeaker(0, [&] { return audio_->noSound(); });
-            setDisplayMode(kTextMode);
-            exitProcess(0);
-        }
-
-        void handle(const SDL_Event& event) {
-            switch (event.type) {
-                case SDL_QUIT:  // the window closed, or Ctrl+C or SIGTERM (SDL turns both into this)
-                    quitRequested_ = true;
-                    break;
-                case SDL_KEYDOWN: {
-                    WindowKey windowKey = WindowKey::none;
-                    typed_.clear();
-                    translateKeyDown(event.key, keyReading(), options_.keys, typed_, windowKey);
-                    if (endsReplay(!typed_.empty())) break;
-                    type(event.key.timestamp);
-                    if (windowKey == WindowKey::pause) pausedByKey_ = !pausedByKey_;
-                    if (windowKey == WindowKey::toggleFullscreen) presenter_->toggleFullscreen();
-                    if (windowKey == WindowKey::screenshot) saveScreenshot(ShotKind::asSeen);
-                    if (windowKey == WindowKey::rawScreenshot) saveScreenshot(ShotKind::raw);
-                    break;
+            case SDL_TEXTINPUT:
+                typed_.clear();
+                translateText(event.text.text, keyReading(), typed_);
+                if (endsReplay(!typed_.empty())) break;
+                type(event.text.timestamp);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    presenter_->invalidate();
                 }
-                case SDL_TEXTINPUT:
-                    typed_.clear();
-                    translateText(event.text.text, keyReading(), typed_);
-                    if (endsReplay(!typed_.empty())) break;
-                    type(event.text.timestamp);
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                        event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                        event.window.event == SDL_WINDOWEVENT_RESTORED || event.window.event == SDL_WINDOWEVENT_SHOWN) {
-                        presenter_->invalidate();
-                    }
-                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pauseWhenUnfocused) {
-                        pausedByFocus_ = true;
-                    }
-                    if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pausedByFocus_ = false;
-                    if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
-                        pacer_.refreshPeriodChanged();
-                    }
-                    break;
-                default:
-                    typed_.clear();
-                    if (gamepads_ && gamepads_->handle(event, keyReading(), typed_) && !endsReplay(!typed_.empty())) {
-                        type(event.common.timestamp);
-                    }
-                    break;
-            }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pauseWhenUnfocused) {
+                    pausedByFocus_ = true;
+                }
+                if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pausedByFocus_ = false;
+                if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+                    pacer_.refreshPeriodChanged();
+                }
+                break;
+            default:
+                typed_.clear();
+                if (gamepads_ && gamepads_->handle(event, keyReading(), typed_) && !endsReplay(!typed_.empty())) {
+                    type(event.common.timestamp);
+                }
+                break;
         }
-
-        KeyReading keyReading() const {
-            if (typingName()) return KeyReading::names;
-            return inGraphicsMode() ? KeyReading::play : KeyReading::commands;
-        }
-
-        // Into the keyboard buffer; what does not fit is lost, as on the PC.
-        void type(uint32_t eventMs) {
-            if (paused()) return;
-            scripts_.recordKeys(typed_);
-            for (TypedKey k : typed_) {
-                bool kept = k.ch != 0 ? keys_.pushChar(k.ch) : keys_.pushExtended(k.code);
-                if (kept) trace_.taken(k.ch, k.code, eventMs);
-            }
-        }
-
-        // During a replay a key the game would get ends it, as the game's own quit.
-        bool endsReplay(bool keyForGame) {
-            if (!scripts_.replaying() || !keyForGame) return false;
-            quitRequested_ = true;
-            return true;
-        }
-
-        void saveScreenshot(ShotKind kind) {
-            RgbImage image;
-            renderDisplay(*this, pacer_.cursorLit(), image);
-            std::string error;
-            std::string name =
-                zm::saveScreenshot(image, kind, options_.squarePixels, userPlaces().screenshotsFolder, error);
-            if (!name.empty()) {
-                std::fprintf(stderr, "zorblemunk: screenshot saved as %s\n", name.c_str());
-            } else {
-                std::fprintf(stderr, "zorblemunk: cannot save the screenshot: %s\n", error.c_str());
-            }
-        }
-
-        SdlSession session_;  // SDL itself: shut down last
-        WindowOptions options_;
-        std::unique_ptr<SdlAudio> audio_;
-        std::unique_ptr<SdlPresenter> presenter_;
-        std::unique_ptr<GamepadInput> gamepads_;
-        KeyTrace trace_;
-        TimingTrace timing_;
-        FramePacer pacer_;
-        std::vector<TypedKey> typed_;
-        std::vector<LinkKey> onlineKeys_;
-        bool quitRequested_ = false;
-        bool pausedByKey_ = false;
-        bool pausedByFocus_ = false;
-        bool holding_ = false;  // inside holdWhilePaused
-        bool toneSounding_ = false;
-        SdlScripting scripting_;
-        ProgramTime time_;
-        ScriptFollower scripts_;
-    };
-
-    }  // namespace
-
-    std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, std::string& error) {
-        return makeSdlPlatform(options, SdlScripting{}, error);
     }
 
-    std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, SdlScripting scripting,
-                                              std::string& error) {
-        auto platform = std::make_unique<SdlPlatform>(options, std::move(scripting));
-        if (!platform->open(error)) return nullptr;
-        return platform;
+    KeyReading keyReading() const {
+        if (typingName()) return KeyReading::names;
+        return inGraphicsMode() ? KeyReading::play : KeyReading::commands;
     }
+
+    // Into the keyboard buffer; what does not fit is lost, as on the PC.
+    void type(uint32_t eventMs) {
+        if (paused()) return;
+        scripts_.recordKeys(typed_);
+        for (TypedKey k : typed_) {
+            bool kept = k.ch != 0 ? keys_.pushChar(k.ch) : keys_.pushExtended(k.code);
+            if (kept) trace_.taken(k.ch, k.code, eventMs);
+        }
+    }
+
+    // During a replay a key the game would get ends it, as the game's own quit.
+    bool endsReplay(bool keyForGame) {
+        if (!scripts_.replaying() || !keyForGame) return false;
+        quitRequested_ = true;
+        return true;
+    }
+
+    void saveScreenshot(ShotKind kind) {
+        RgbImage image;
+        renderDisplay(*this, pacer_.cursorLit(), image);
+        std::string error;
+        std::string name =
+            zm::saveScreenshot(image, kind, options_.squarePixels, userPlaces().screenshotsFolder, error);
+        if (!name.empty()) {
+            std::fprintf(stderr, "zorblemunk: screenshot saved as %s\n", name.c_str());
+        } else {
+            std::fprintf(stderr, "zorblemunk: cannot save the screenshot: %s\n", error.c_str());
+        }
+    }
+
+    SdlSession session_;  // SDL itself: shut down last
+    WindowOptions options_;
+    std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<SdlPresenter> presenter_;
+    std::unique_ptr<GamepadInput> gamepads_;
+    KeyTrace trace_;
+    TimingTrace timing_;
+    FramePacer pacer_;
+    std::vector<TypedKey> typed_;
+    std::vector<LinkKey> onlineKeys_;
+    bool quitRequested_ = false;
+    bool pausedByKey_ = false;
+    bool pausedByFocus_ = false;
+    bool holding_ = false;  // inside holdWhilePaused
+    bool toneSounding_ = false;
+    SdlScripting scripting_;
+    ProgramTime time_;
+    ScriptFollower scripts_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, std::string& error) {
+    return makeSdlPlatform(options, SdlScripting{}, error);
+}
+
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, SdlScripting scripting, std::string& error) {
+    auto platform = std::make_unique<SdlPlatform>(options, std::move(scripting));
+    if (!platform->open(error)) return nullptr;
+    return platform;
+}
 
 }  // namespace zm
