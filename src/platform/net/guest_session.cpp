@@ -1,48 +1,59 @@
 #include "platform/net/guest_session.h"
 
+#include <algorithm>
 #include <chrono>
 #include <enet/enet.h>
+#include <span>
+#include <string>
+#include <utility>
 
+#include "platform/net/endpoint.h"
 #include "platform/net/join_proof.h"
-#include "platform/net/net_wait.h"
 
 namespace zm::net {
 
 namespace {
 
-constexpr int kServiceMs = 10;
 // Each step of joining waits this long for the host at most.
 constexpr enet_uint32 kStepMs = 5000;
-constexpr enet_uint32 kTimeoutMinMs = 3000;
-constexpr enet_uint32 kTimeoutMaxMs = 8000;
+
+std::string hostAndPort(const HostAddress& host) { return host.host + ":" + std::to_string(host.port); }
+
+// The host's last word of the handshake: we are in.
+struct Joined {};
+std::optional<Joined> decodeJoined(std::span<const uint8_t> message) {
+    if (typeOf(message) != MessageType::joined || message.size() != 1) return std::nullopt;
+    return Joined{};
+}
+
+// A join that did not get in: why, for the player, and no session.
+std::unique_ptr<GuestSession> notIn(std::string& error, std::string why) {
+    error = std::move(why);
+    return nullptr;
+}
 
 }  // namespace
 
 struct GuestSession::Net {
-    ENetHost* host = nullptr;
-    ENetPeer* peer = nullptr;
-    Waker waker;
+    explicit Net(const HostAddress& host) : where(hostAndPort(host)) {}
 
     ~Net() {
         // A join that failed half-way, or a goodbye not yet acknowledged: the host is told at once,
         // or its seat for the caller would stay taken until ENet gives up on us.
         if (peer) enet_peer_disconnect_now(peer, static_cast<enet_uint32>(Leaving::guestLeft));
-        if (host) enet_host_destroy(host);
     }
 
-    void send(const Bytes& bytes) {
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (packet && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
-    }
+    void send(const Bytes& bytes) { end.send(peer, bytes); }
 
     // The next message from the host within ms, or nothing (with why in error) when none came.
     std::optional<Bytes> receive(enet_uint32 ms, std::string& error) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         ENetEvent event;
         for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
-            int got = serveFor(host, event, static_cast<enet_uint32>(left.count()));
+            int got = serveFor(end.host(), event, static_cast<enet_uint32>(left.count()));
             if (got <= 0) break;
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 Bytes bytes(event.packet->data, event.packet->data + event.packet->dataLength);
@@ -58,75 +69,62 @@ struct GuestSession::Net {
         error = "no answer from the host";
         return std::nullopt;
     }
+
+    // One step of the handshake: the message, and the host's reply read with decode. Nothing,
+    // with why in error, when no reply came, the host refused us or the reply is not this game's.
+    template <class Reply>
+    std::optional<Reply> ask(const Bytes& message, std::optional<Reply> (*decode)(std::span<const uint8_t>),
+                             std::string& error) {
+        send(message);
+        std::optional<Bytes> reply = receive(kStepMs, error);
+        if (!reply) return std::nullopt;
+        if (typeOf(*reply) == MessageType::refused) {
+            std::optional<Refused> refused = decodeRefused(*reply);
+            error = "the host refused us: " + (refused ? printable(refused->reason) : std::string("no reason given"));
+            return std::nullopt;
+        }
+        std::optional<Reply> decoded = decode(*reply);
+        if (!decoded) error = "the host at " + where + " does not speak this game's protocol";
+        return decoded;
+    }
+
+    const std::string where;
+    Endpoint end;
+    ENetPeer* peer = nullptr;
 };
 
 std::unique_ptr<GuestSession> GuestSession::join(const GuestConfig& config, std::string& error) {
-    const std::string where = config.host.host + ":" + std::to_string(config.host.port);
-    if (enet_initialize() != 0 || !startCrypto()) {
-        error = "cannot start the network library";
-        return nullptr;
-    }
-    auto net = std::make_unique<Net>();
-    net->host = enet_host_create(nullptr, 1, 1, 0, 0);
-    if (!net->host || !net->waker.ok()) {
-        error = "cannot open a UDP socket";
-        return nullptr;
-    }
-    enet_host_compress_with_range_coder(net->host);
+    if (!startNetwork(error)) return nullptr;
+    auto net = std::make_unique<Net>(config.host);
+    if (!net->end.open(nullptr, 1) || !net->end.canWake()) return notIn(error, "cannot open a UDP socket");
     ENetAddress address{};
     address.port = config.host.port;
     if (enet_address_set_host(&address, config.host.host.c_str()) != 0) {
-        error = "cannot find the host " + config.host.host;
-        return nullptr;
+        return notIn(error, "cannot find the host " + config.host.host);
     }
-    net->peer = enet_host_connect(net->host, &address, 1, 0);
+    net->peer = net->end.connect(address);
     ENetEvent event;
-    if (!net->peer || serveFor(net->host, event, kStepMs) <= 0 || event.type != ENET_EVENT_TYPE_CONNECT) {
-        error = "no game is hosted at " + where + " (or its UDP port is closed)";
-        return nullptr;
+    if (!net->peer || serveFor(net->end.host(), event, kStepMs) <= 0 || event.type != ENET_EVENT_TYPE_CONNECT) {
+        return notIn(error, "no game is hosted at " + net->where + " (or its UDP port is closed)");
     }
 
     Hello hello;
     hello.version = config.version;
     hello.nonce = randomNonce();
-    net->send(encode(hello));
-    std::optional<Bytes> reply = net->receive(kStepMs, error);
-    if (!reply) return nullptr;
-    if (typeOf(*reply) == MessageType::refused) {
-        std::optional<Refused> refused = decodeRefused(*reply);
-        error = "the host refused us: " + (refused ? printable(refused->reason) : std::string("no reason given"));
-        return nullptr;
-    }
-    std::optional<Challenge> challenge = decodeChallenge(*reply);
-    if (!challenge) {
-        error = "the host at " + where + " does not speak this game's protocol";
-        return nullptr;
-    }
+    std::optional<Challenge> challenge = net->ask(encode(hello), decodeChallenge, error);
+    if (!challenge) return nullptr;
     if (challenge->protocol != kProtocolVersion || challenge->version != config.version) {
-        error = "the host runs zorblemunk " + printable(challenge->version) + " (protocol " +
-                std::to_string(challenge->protocol) + "), this is " + config.version + " (protocol " +
-                std::to_string(kProtocolVersion) + "): both sides need the same version";
-        return nullptr;
+        return notIn(error, "the host runs zorblemunk " + printable(challenge->version) + " (protocol " +
+                                std::to_string(challenge->protocol) + "), this is " + config.version + " (protocol " +
+                                std::to_string(kProtocolVersion) + "): both sides need the same version");
     }
     if (challenge->passwordRequired && config.password.empty()) {
-        error = "the host asks for a password: join with --password WORD";
-        return nullptr;
+        return notIn(error, "the host asks for a password: join with --password WORD");
     }
     Answer answer;
     if (challenge->passwordRequired) answer.proof = joinProof(config.password, challenge->nonce, hello.nonce);
-    net->send(encode(answer));
-    reply = net->receive(kStepMs, error);
-    if (!reply) return nullptr;
-    if (typeOf(*reply) == MessageType::refused) {
-        std::optional<Refused> refused = decodeRefused(*reply);
-        error = "the host refused us: " + (refused ? printable(refused->reason) : std::string("no reason given"));
-        return nullptr;
-    }
-    if (typeOf(*reply) != MessageType::joined || reply->size() != 1) {
-        error = "the host at " + where + " does not speak this game's protocol";
-        return nullptr;
-    }
-    enet_peer_timeout(net->peer, 0, kTimeoutMinMs, kTimeoutMaxMs);
+    if (!net->ask(encode(answer), decodeJoined, error)) return nullptr;
+    Endpoint::timeOutWhenSilent(net->peer);
 
     auto session = std::unique_ptr<GuestSession>(new GuestSession(config, std::move(net)));
     if (challenge->passwordRequired) {
@@ -138,13 +136,11 @@ std::unique_ptr<GuestSession> GuestSession::join(const GuestConfig& config, std:
 }
 
 GuestSession::GuestSession(const GuestConfig& config, std::unique_ptr<Net> net)
-    : where_(config.host.host + ":" + std::to_string(config.host.port)), net_(std::move(net)) {
-    title_ = "ZORBLEMUNK - guest at " + where_;
-}
+    : where_(hostAndPort(config.host)), net_(std::move(net)), notice_("ZORBLEMUNK - guest at " + where_) {}
 
 GuestSession::~GuestSession() {
     stopping_ = true;
-    net_->waker.wake();
+    net_->end.wake();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -172,7 +168,7 @@ void GuestSession::sendKeys(const std::vector<LinkKey>& keys) {
         std::lock_guard lock(mutex_);
         outbox_.push_back(encode(m));
     }
-    net_->waker.wake();
+    net_->end.wake();
 }
 
 std::optional<SessionEnd> GuestSession::ended() {
@@ -182,33 +178,19 @@ std::optional<SessionEnd> GuestSession::ended() {
     return end_;
 }
 
-void GuestSession::setWake(std::function<void()> wake) {
-    std::lock_guard lock(mutex_);
-    wakeGame_ = std::move(wake);
-}
-
-std::optional<std::string> GuestSession::takeTitle() {
-    std::lock_guard lock(mutex_);
-    std::optional<std::string> title;
-    title.swap(title_);
-    return title;
-}
-
 void GuestSession::finish(SessionEnd end) {
-    std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
         if (!end_) end_ = std::move(end);
-        wake = wakeGame_;
     }
     arrived_.notify_all();
-    if (wake) wake();
+    notice_.wake();
 }
 
 void GuestSession::run() {
     Net& net = *net_;
     while (!stopping_ && !ended()) {
-        net.waker.wait(net.host, kServiceMs);
+        net.end.wait(kServiceMs);
         std::vector<Bytes> out;
         {
             std::lock_guard lock(mutex_);
@@ -218,7 +200,7 @@ void GuestSession::run() {
             for (const Bytes& b : out) net.send(b);
         }
         ENetEvent event;
-        while (net.peer && enet_host_service(net.host, &event, 0) > 0) {
+        while (net.peer && enet_host_service(net.end.host(), &event, 0) > 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 std::optional<Update> update = decodeUpdate({event.packet->data, event.packet->dataLength});
                 if (update) {
@@ -232,14 +214,12 @@ void GuestSession::run() {
                             kConnectionFailedStatus});
                     break;
                 }
-                std::function<void()> wake;
                 {
                     std::lock_guard lock(mutex_);
                     inbox_.push_back(std::move(*update));
-                    wake = wakeGame_;
                 }
                 arrived_.notify_all();
-                if (wake) wake();
+                notice_.wake();
             } else if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
                 net.peer = nullptr;
                 switch (static_cast<Leaving>(event.data)) {
@@ -254,10 +234,10 @@ void GuestSession::run() {
                 }
             }
         }
-        if (net.peer) enet_host_flush(net.host);
+        if (net.peer) enet_host_flush(net.end.host());
     }
     // Leaving: tell the host.
-    if (net.peer) sayGoodbye(net.host, net.peer, Leaving::guestLeft);
+    if (net.peer) net.end.sayGoodbye(net.peer, Leaving::guestLeft);
 }
 
 }  // namespace zm::net

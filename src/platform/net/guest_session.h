@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/net/address.h"
 #include "platform/net/net_trace.h"
+#include "platform/net/title_and_wake.h"
 #include "platform/net/wire.h"
 #include "platform/online_link.h"
 
@@ -54,8 +56,8 @@ public:
     // The update of that game time is on the guest's screens now (for the trace).
     void applied(uint64_t gameMs) { trace_.line("update-applied", static_cast<long long>(gameMs)); }
 
-    void setWake(std::function<void()> wake) override;
-    std::optional<std::string> takeTitle() override;
+    void setWake(std::function<void()> wake) override { notice_.setWake(std::move(wake)); }
+    std::optional<std::string> takeTitle() override { return notice_.takeTitle(); }
 
     struct Net;
 
@@ -76,8 +78,7 @@ private:
     std::deque<Update> inbox_;
     std::vector<Bytes> outbox_;
     std::optional<SessionEnd> end_;
-    std::optional<std::string> title_;
-    std::function<void()> wakeGame_;
+    TitleAndWake notice_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <enet/enet.h>
 
+#include "platform/net/endpoint.h"
 #include "platform/net/join_proof.h"
-#include "platform/net/net_wait.h"
 #include "platform/net/wire.h"
 #include "platform/speaker.h"
 
@@ -17,17 +17,13 @@ namespace {
 
 // One guest playing, and room to tell a second caller that the seat is taken.
 constexpr size_t kPeerSlots = 4;
-// The network thread looks after ENet's own timers (resends, pings) at least this often.
-constexpr int kServiceMs = 10;
+// The network thread's longest wait, with nobody connected.
 constexpr int kIdleMs = 1000;
 // A caller who has not finished the handshake by then is sent away.
 constexpr auto kHandshakeTime = std::chrono::seconds(10);
 // A guest who has not acknowledged this much of the picture is too far behind to catch up:
 // it is dropped and may join again for a fresh screen.
 constexpr size_t kMaxBytesInFlight = 8 * 1024 * 1024;
-// A guest that answers nothing for this long (ms) has gone.
-constexpr enet_uint32 kTimeoutMinMs = 3000;
-constexpr enet_uint32 kTimeoutMaxMs = 8000;
 // After a wrong password no answer is taken for this long.
 constexpr auto kWrongPasswordPause = std::chrono::seconds(1);
 // What may wait unread from a guest: its messages are a few dozen bytes.
@@ -52,34 +48,14 @@ struct HostSession::Net {
         Nonce guestNonce{};
     };
 
-    ENetHost* host = nullptr;
-    Waker waker;
     std::vector<Caller> callers;  // connected, not yet in
     ENetPeer* guest = nullptr;
     uint64_t guestJoin = 0;
     uint64_t joins = 0;
     Mac keysKey{};
     uint32_t nextSequence = 0;
-    size_t bytesInFlight = 0;
     std::chrono::steady_clock::time_point nextTry{};  // of a password, after a wrong one
-
-    ~Net() {
-        if (host) enet_host_destroy(host);
-    }
-
-    static void released(ENetPacket* packet) {
-        auto* net = static_cast<Net*>(packet->userData);
-        if (net) net->bytesInFlight -= std::min(net->bytesInFlight, packet->dataLength);
-    }
-
-    void sendTo(ENetPeer* peer, const Bytes& bytes) {
-        ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-        if (!packet) return;
-        packet->userData = this;
-        packet->freeCallback = released;
-        bytesInFlight += bytes.size();
-        if (enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
-    }
+    Endpoint end;
 
     Caller* callerOf(ENetPeer* peer) {
         auto it = std::find_if(callers.begin(), callers.end(), [peer](const Caller& c) { return c.peer == peer; });
@@ -91,50 +67,47 @@ struct HostSession::Net {
     }
 
     void refuse(ENetPeer* peer, const std::string& reason) {
-        sendTo(peer, encode(Refused{reason}));
+        end.send(peer, encode(Refused{reason}));
         enet_peer_disconnect_later(peer, static_cast<enet_uint32>(Leaving::refused));
         forget(peer);
     }
 };
 
 std::unique_ptr<HostSession> HostSession::listen(HostConfig config, std::string& error) {
-    if (enet_initialize() != 0 || !startCrypto()) {
-        error = "cannot start the network library";
-        return nullptr;
-    }
+    if (!startNetwork(error)) return nullptr;
     auto net = std::make_unique<Net>();
-    if (!net->waker.ok()) {
+    if (!net->end.canWake()) {
         error = "cannot make the network thread's wake-up";
         return nullptr;
     }
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = config.port;
-    net->host = enet_host_create(&address, kPeerSlots, 1, 0, 0);
-    if (!net->host) {
+    if (!net->end.open(&address, kPeerSlots)) {
         error = "cannot listen on UDP port " + std::to_string(config.port) + " (is it in use?)";
         return nullptr;
     }
-    enet_host_compress_with_range_coder(net->host);
+    ENetHost* host = net->end.host();
     // A guest sends nothing but short messages: ENet drops a peer whose unread data grows past this.
-    net->host->maximumWaitingData = kLargestGuestBacklog;
+    host->maximumWaitingData = kLargestGuestBacklog;
     ENetAddress bound{};
-    if (enet_socket_get_address(net->host->socket, &bound) == 0) config.port = bound.port;
+    if (enet_socket_get_address(host->socket, &bound) == 0) config.port = bound.port;
     auto session = std::unique_ptr<HostSession>(new HostSession(std::move(config), std::move(net)));
     session->thread_ = std::thread([s = session.get()] { s->run(); });
     return session;
 }
 
 HostSession::HostSession(HostConfig config, std::unique_ptr<Net> net)
-    : config_(std::move(config)), net_(std::move(net)) {
+    : config_(std::move(config)),
+      net_(std::move(net)),
+      notice_("ZORBLEMUNK - hosting on port " + std::to_string(config_.port) + ", waiting for a guest") {
     if (!config_.log)
         config_.log = [](const std::string& line) { std::fprintf(stderr, "zorblemunk: %s\n", line.c_str()); };
-    title_ = "ZORBLEMUNK - hosting on port " + std::to_string(config_.port) + ", waiting for a guest";
 }
 
 HostSession::~HostSession() {
     stopping_ = true;
-    net_->waker.wake();
+    net_->end.wake();
     if (thread_.joinable()) thread_.join();
 }
 
@@ -187,7 +160,7 @@ void HostSession::sendGathered() {
         std::lock_guard lock(mutex_);
         outbox_.push_back({gatheredFor_, std::move(bytes)});
     }
-    net_->waker.wake();
+    net_->end.wake();
 }
 
 void HostSession::showing(const Platform& platform, int64_t gameMs) {
@@ -241,58 +214,33 @@ void HostSession::takeKeys(const Platform&, std::vector<LinkKey>& keys) {
     trace_.line("keys-typed", static_cast<long long>(keys.size() - before));
 }
 
-void HostSession::setWake(std::function<void()> wake) {
-    std::lock_guard lock(mutex_);
-    wakeGame_ = std::move(wake);
-}
-
-std::optional<std::string> HostSession::takeTitle() {
-    std::lock_guard lock(mutex_);
-    std::optional<std::string> title;
-    title.swap(title_);
-    return title;
-}
-
 // ---- Network thread ----------------------------------------------------------------------------
-
-void HostSession::setTitle(const std::string& title) {
-    {
-        std::lock_guard lock(mutex_);
-        title_ = title;
-    }
-    wakeGame();
-}
-
-void HostSession::wakeGame() {
-    std::function<void()> wake;
-    {
-        std::lock_guard lock(mutex_);
-        wake = wakeGame_;
-    }
-    if (wake) wake();
-}
 
 // The network thread's work: callers through the handshake, the guest's keys in, the updates out.
 class HostSession::NetThread {
 public:
     explicit NetThread(HostSession& session)
-        : session_(session), net_(*session.net_), config_(session.config_), port_(std::to_string(config_.port)) {}
+        : session_(session),
+          net_(*session.net_),
+          end_(net_.end),
+          config_(session.config_),
+          port_(std::to_string(config_.port)) {}
 
     void serve() {
         long long wireSeen = 0;
         while (!session_.stopping_) {
             // With nobody connected there are no timers to keep: a datagram or the game wakes the thread.
-            net_.waker.wait(net_.host, net_.host->connectedPeers > 0 ? kServiceMs : kIdleMs);
+            end_.wait(end_.host()->connectedPeers > 0 ? kServiceMs : kIdleMs);
             sendOutbox();
             ENetEvent event;
-            while (enet_host_service(net_.host, &event, 0) > 0) handle(event);
+            while (enet_host_service(end_.host(), &event, 0) > 0) handle(event);
             refuseLateCallers();
-            if (net_.guest && net_.bytesInFlight > kMaxBytesInFlight) {
+            if (net_.guest && end_.bytesInFlight() > kMaxBytesInFlight) {
                 dropGuest(Leaving::fellBehind, "the guest fell too far behind; it was sent away");
             }
-            enet_host_flush(net_.host);
-            if (session_.trace_.enabled() && net_.host->totalSentData != wireSeen) {
-                wireSeen = net_.host->totalSentData;
+            enet_host_flush(end_.host());
+            if (session_.trace_.enabled() && end_.host()->totalSentData != wireSeen) {
+                wireSeen = end_.host()->totalSentData;
                 session_.trace_.line("wire", wireSeen);
             }
         }
@@ -300,7 +248,7 @@ public:
 
     // The host quits: tell the guest.
     void sayGoodbye() {
-        if (net_.guest) net::sayGoodbye(net_.host, net_.guest, Leaving::hostQuit);
+        if (net_.guest) end_.sayGoodbye(net_.guest, Leaving::hostQuit);
     }
 
 private:
@@ -311,7 +259,7 @@ private:
             out.swap(session_.outbox_);
         }
         for (const Outgoing& o : out) {
-            if (net_.guest && o.guest == net_.guestJoin) net_.sendTo(net_.guest, o.bytes);
+            if (net_.guest && o.guest == net_.guestJoin) end_.send(net_.guest, o.bytes);
         }
     }
 
@@ -383,7 +331,7 @@ private:
         challenge.version = config_.version;
         challenge.passwordRequired = !config_.password.empty();
         challenge.nonce = caller.hostNonce;
-        net_.sendTo(peer, encode(challenge));
+        end_.send(peer, encode(challenge));
     }
 
     // A caller's answer to the challenge: the proof of the password, then the seat if it is free.
@@ -427,11 +375,11 @@ private:
         net_.guest = peer;
         net_.nextSequence = 0;
         net_.guestJoin = ++net_.joins;
-        enet_peer_timeout(peer, 0, kTimeoutMinMs, kTimeoutMaxMs);
-        net_.sendTo(peer, encodeJoined());
+        Endpoint::timeOutWhenSilent(peer);
+        end_.send(peer, encodeJoined());
         session_.guest_ = net_.guestJoin;
         config_.log("guest " + who + " joined");
-        session_.setTitle("ZORBLEMUNK - hosting on port " + port_ + ", guest " + who + " playing");
+        session_.notice_.setTitle("ZORBLEMUNK - hosting on port " + port_ + ", guest " + who + " playing");
     }
 
     // The guest's keys, in sequence and (with a password) under the session's key, or it is sent away.
@@ -448,7 +396,7 @@ private:
             std::lock_guard lock(session_.mutex_);
             session_.inbox_.insert(session_.inbox_.end(), keys->keys.begin(), keys->keys.end());
         }
-        session_.wakeGame();
+        session_.notice_.wake();
     }
 
     void guestGone(const std::string& why) {
@@ -456,7 +404,7 @@ private:
         net_.guestJoin = 0;
         session_.guest_ = 0;
         config_.log(why);
-        session_.setTitle("ZORBLEMUNK - hosting on port " + port_ + ", the guest left");
+        session_.notice_.setTitle("ZORBLEMUNK - hosting on port " + port_ + ", the guest left");
     }
 
     void dropGuest(Leaving reason, const std::string& why) {
@@ -466,6 +414,7 @@ private:
 
     HostSession& session_;
     Net& net_;
+    Endpoint& end_;
     const HostConfig& config_;
     const std::string port_;
 };

@@ -15,10 +15,12 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/net/net_trace.h"
 #include "platform/net/screen_copy.h"
+#include "platform/net/title_and_wake.h"
 #include "platform/online_link.h"
 
 namespace zm::net {
@@ -53,8 +55,8 @@ public:
     void speaker(const Platform& platform, int64_t gameMs, std::optional<int> hz) override;
     void bell(const Platform& platform, int64_t gameMs) override;
     void takeKeys(const Platform& platform, std::vector<LinkKey>& keys) override;
-    void setWake(std::function<void()> wake) override;
-    std::optional<std::string> takeTitle() override;
+    void setWake(std::function<void()> wake) override { notice_.setWake(std::move(wake)); }
+    std::optional<std::string> takeTitle() override { return notice_.takeTitle(); }
 
     // The UDP port listened on (the one given, or the one the system chose for port 0).
     uint16_t port() const { return config_.port; }
@@ -71,8 +73,6 @@ private:
     void gather(uint64_t guest, int64_t gameMs);
     void sendGathered();
     void collect(const Platform& platform, std::vector<Change>& changes);
-    void setTitle(const std::string& title);
-    void wakeGame();
     void run();
 
     HostConfig config_;
@@ -87,8 +87,7 @@ private:
     };
     std::vector<Outgoing> outbox_;
     std::vector<LinkKey> inbox_;
-    std::optional<std::string> title_;
-    std::function<void()> wakeGame_;
+    TitleAndWake notice_;
     // The join number of the guest now in (0: none); raised by each join.
     std::atomic<uint64_t> guest_{0};
     std::atomic<bool> stopping_{false};

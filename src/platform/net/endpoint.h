@@ -1,0 +1,61 @@
+#pragma once
+// One side's ENet plumbing, the same for the host and the guest: the library started, a socket
+// of one channel with compression, the network thread's wake-up, the reliable send (counting
+// what ENet still holds), the time-outs of a peer in the game, and the goodbye.
+#include <cstddef>
+#include <enet/enet.h>
+#include <string>
+
+#include "platform/net/net_wait.h"
+#include "platform/net/wire.h"
+
+namespace zm::net {
+
+// The network thread looks after ENet's own timers (resends, pings) at least this often.
+inline constexpr int kServiceMs = 10;
+
+// Starts ENet and the random numbers of the handshake; false, with the reason in error, when
+// either cannot start.
+bool startNetwork(std::string& error);
+
+class Endpoint {
+public:
+    Endpoint() = default;
+    ~Endpoint();
+    Endpoint(const Endpoint&) = delete;
+    Endpoint& operator=(const Endpoint&) = delete;
+
+    // Opens the socket for this many peers: on address to listen there, or on a port the system
+    // chooses (nullptr) to call a host. False when there is no socket to be had.
+    bool open(const ENetAddress* address, size_t peers);
+    // Calls the host at address; nothing when ENet has no room for the call.
+    ENetPeer* connect(const ENetAddress& address);
+    ENetHost* host() const { return host_; }
+
+    // Whether the network thread can be woken: without, it cannot serve.
+    bool canWake() const { return waker_.ok(); }
+    // Any thread: ends the network thread's wait.
+    void wake() { waker_.wake(); }
+    // Network thread: waits for a datagram or a wake, at most timeoutMs.
+    void wait(int timeoutMs) { waker_.wait(host_, timeoutMs); }
+
+    // Sends the bytes to the peer, reliably and in order. A packet ENet will not take is dropped.
+    void send(ENetPeer* peer, const Bytes& bytes);
+    // The bytes sent that ENet still holds: not yet acknowledged, or not yet let go of.
+    size_t bytesInFlight() const { return bytesInFlight_; }
+
+    // Tells the peer why we leave, and waits a moment for it to hear.
+    void sayGoodbye(ENetPeer* peer, Leaving why) { net::sayGoodbye(host_, peer, why); }
+
+    // A peer in the game that answers nothing for a few seconds has gone.
+    static void timeOutWhenSilent(ENetPeer* peer);
+
+private:
+    static void released(ENetPacket* packet);
+
+    ENetHost* host_ = nullptr;
+    Waker waker_;
+    size_t bytesInFlight_ = 0;
+};
+
+}  // namespace zm::net
