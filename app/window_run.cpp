@@ -102,7 +102,7 @@ int runWindow(Options options) {
         if (!options.host.empty()) config.port = *net::parsePort(options.host.front());
         config.password = passwordOf(options);
         config.version = ZM_VERSION;
-        config.guestMayType = [&game](const LinkKey& key) { return game && guestMayType(*game, key); };
+        config.guestMayType = [&game](const TypedKey& key) { return game && guestMayType(*game, key); };
         std::string error;
         host = net::HostSession::listen(std::move(config), error);
         if (!host) {

@@ -60,7 +60,7 @@ public:
     uint8_t peek() const { return data_[at_]; }
     uint8_t take() { return data_[at_++]; }
     // The next key, or false when the input is used up.
-    bool next(ScriptKey& key) {
+    bool next(TypedKey& key) {
         if (empty()) return false;
         uint8_t b = take();
         if (b != 0) {
@@ -84,8 +84,8 @@ public:
     explicit WaitSource(ByteKeys keys) : keys_(keys) {}
     void onTick(SoakPlatform&, const GameState&) override {}
     void onKeyWait(SoakPlatform& platform, Phase) override {
-        std::vector<ScriptKey> batch;
-        ScriptKey key;
+        std::vector<TypedKey> batch;
+        TypedKey key;
         while (batch.size() < KeyBuffer::kCapacity && keys_.next(key)) batch.push_back(key);
         platform.type(batch);
     }
@@ -107,14 +107,14 @@ public:
             return;
         }
         if (keys_.empty()) throw EndOfInput{};
-        std::vector<ScriptKey> batch;
+        std::vector<TypedKey> batch;
         while (!keys_.empty() && batch.size() < KeyBuffer::kCapacity) {
             if (keys_.peek() == kNextTicks) {
                 keys_.take();
                 waitTicks_ = keys_.empty() ? 0 : keys_.take();
                 break;
             }
-            ScriptKey key;
+            TypedKey key;
             if (keys_.next(key)) batch.push_back(key);
         }
         platform.type(batch);
@@ -229,9 +229,9 @@ std::string script(const uint8_t* data, size_t size) {
             // A NUL in the text reads as the extended key of code 0, which has no spelling.
             std::string spelled;
             bool spellable = true;
-            for (const ScriptKey& k : e.keys) spellable = spellable && soak::appendKey(spelled, k);
+            for (const TypedKey& k : e.keys) spellable = spellable && soak::appendKey(spelled, k);
             if (!spellable) continue;
-            std::vector<ScriptKey> again = parseKeys(soak::keysLine(0, e.keys).substr(7));
+            std::vector<TypedKey> again = parseKeys(soak::keysLine(0, e.keys).substr(7));
             if (again != e.keys) return "keys do not read back as they were written";
         } else if (e.action == ScriptEvent::Action::clock || e.action == ScriptEvent::Action::quit) {
             continue;  // a recording's lines: no file

@@ -9,16 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/typed_key.h"
+
 namespace zm {
 
 class Platform;
-
-// One key as the keyboard buffer takes it: a character, or (character 0) a key code.
-struct LinkKey {
-    uint8_t ch = 0;
-    uint8_t code = 0;
-    bool operator==(const LinkKey&) const = default;
-};
 
 class OnlineLink {
 public:
@@ -34,7 +29,7 @@ public:
     // The text screen's bell.
     virtual void bell(const Platform& /*platform*/, int64_t /*gameMs*/) {}
     // Keys from the far side that may go into the keyboard buffer now, oldest first.
-    virtual void takeKeys(const Platform& /*platform*/, std::vector<LinkKey>& /*keys*/) {}
+    virtual void takeKeys(const Platform& /*platform*/, std::vector<TypedKey>& /*keys*/) {}
     // The platform's way to end its event wait early, callable from any thread; set once.
     virtual void setWake(std::function<void()> /*wake*/) {}
     // A new window title, when it should change.

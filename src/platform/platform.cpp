@@ -66,6 +66,12 @@ uint8_t Platform::readKey() {
 
 void Platform::exitProcess(int status) { throw ProgramExit{status}; }
 
+void Platform::quitAsTheGameDoes() {
+    silenceAtQuit();
+    setDisplayMode(kTextMode);
+    exitProcess(0);
+}
+
 void Platform::fatalError(int errorNumber, const std::string& what) {
     std::string message = "zorblemunk: " + what + " (run-time error " + std::to_string(errorNumber) + ")";
     std::fprintf(stderr, "%s\n", message.c_str());

@@ -10,6 +10,7 @@
 #include "platform/framebuffer.h"
 #include "platform/key_buffer.h"
 #include "platform/text_screen.h"
+#include "platform/typed_key.h"
 
 namespace zm {
 
@@ -64,6 +65,12 @@ public:
         Platform& platform_;
     };
     bool typingName() const { return typingName_; }
+    // What keys are read for now: a name while one is typed, else play in graphics mode and
+    // commands in text mode.
+    KeyReading keyReading() const {
+        if (typingName_) return KeyReading::names;
+        return inGraphicsMode() ? KeyReading::play : KeyReading::commands;
+    }
 
     // Speaker. A start request of 18 Hz or less changes nothing.
     virtual void sound(int hz) = 0;
@@ -84,6 +91,9 @@ public:
 
     // End the process with a status. Does not return.
     [[noreturn]] void exitProcess(int status);
+    // The end the platform makes when the window closes, a script quits or a replay meets the
+    // player's key: as the game's own quit (text mode, then status 0), the speaker silenced first.
+    [[noreturn]] void quitAsTheGameDoes();
     // The fatal run-time error report: one line on stderr naming what failed and the error
     // number, a message where the user is, then the end with that number as exit status.
     [[noreturn]] void fatalError(int errorNumber, const std::string& what);
@@ -99,6 +109,8 @@ protected:
     virtual void onDisplayModeChanged() {}
     // The fatal report where the user is (a message box in the window); stderr is done here.
     virtual void showFatalMessage(const std::string& /*message*/) {}
+    // The speaker falls silent as the program ends.
+    virtual void silenceAtQuit() { noSound(); }
     // Called by every service that does something besides asking for keys, so that a
     // program that polls with nothing else to do can be told from one that plays.
     void noteActivity() { idlePolls_ = 0; }

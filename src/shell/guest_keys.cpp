@@ -12,7 +12,7 @@ constexpr uint8_t kGuestPlayer = 2;
 
 }  // namespace
 
-bool guestMayType(const Game& game, const LinkKey& key) {
+bool guestMayType(const Game& game, const TypedKey& key) {
     if (game.platform.inGraphicsMode()) {
         const auto& steering = kSteeringCharacters[kGuestPlayer - 1];
         return key.ch != 0 && std::find(steering.begin(), steering.end(), char(key.ch)) != steering.end();

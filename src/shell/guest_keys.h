@@ -7,6 +7,6 @@
 
 namespace zm {
 
-bool guestMayType(const Game& game, const LinkKey& key);
+bool guestMayType(const Game& game, const TypedKey& key);
 
 }  // namespace zm

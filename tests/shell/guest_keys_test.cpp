@@ -40,7 +40,7 @@ void setUp(Game& game, Where where) {
 TEST(GuestKeys, TheGuestTypesOnlyForPlayerTwo) {
     struct Case {
         Where where;
-        LinkKey key;
+        TypedKey key;
         bool allowed;
     };
     const Case cases[] = {
@@ -76,7 +76,7 @@ public:
 protected:
     void pumpEvents() override {
         if (!game || name.empty()) return;
-        LinkKey key{static_cast<uint8_t>(name[0]), 0};
+        TypedKey key{static_cast<uint8_t>(name[0]), 0};
         if (!guestMayType(*game, key)) {
             ++refused;
             return;

@@ -156,7 +156,7 @@ TEST_F(LevelStart, ThePlayerLeavingThroughTheTunnelBottomPaintsNoStrayRows) {
 // A key stream written to a script reads back as the same keys: every character key and
 // every extended key a script can name.
 TEST(ScriptWriter, EveryKeyReadsBackAsTyped) {
-    std::vector<ScriptKey> keys;
+    std::vector<TypedKey> keys;
     for (int ch = 1; ch <= 255; ++ch) keys.push_back({static_cast<uint8_t>(ch), 0});
     for (int code = 1; code <= 255; ++code) {
         if (!extendedKeyName(static_cast<uint8_t>(code)).empty()) keys.push_back({0, static_cast<uint8_t>(code)});

@@ -27,7 +27,7 @@ constexpr int32_t kLongImmunity = 5000;
 // A held level is let go this long after its last wrap.
 constexpr int32_t kHoldAfterWrapTicks = 100;
 
-bool steersPlayer(const ScriptKey& k, int player) {
+bool steersPlayer(const TypedKey& k, int player) {
     if (k.ch == 0) return false;
     const auto& keys = kSteerKeys[player];
     return std::find(keys.begin(), keys.end(), k.ch) != keys.end();
@@ -62,16 +62,16 @@ void KeyGenerator::newGame(SoakPlatform& platform) {
     planner_.forget();
 }
 
-ScriptKey KeyGenerator::junk() {
+TypedKey KeyGenerator::junk() {
     for (;;) {
         auto ch = static_cast<uint8_t>(1 + rng_.below(255));
         if (ch != 'q') return {ch, 0};
     }
 }
 
-ScriptKey KeyGenerator::extendedKey() { return {0, kExtendedCodes[rng_.below(kExtendedCodes.size())]}; }
+TypedKey KeyGenerator::extendedKey() { return {0, kExtendedCodes[rng_.below(kExtendedCodes.size())]}; }
 
-void KeyGenerator::noise(std::vector<ScriptKey>& keys) {
+void KeyGenerator::noise(std::vector<TypedKey>& keys) {
     // The speed keys lean the way of the game's speed, so that it keeps running into its limit.
     if (rng_.chance(15)) {
         int faster = speed_ == SpeedProfile::fast ? 750 : speed_ == SpeedProfile::slow ? 250 : 500;
@@ -84,14 +84,14 @@ void KeyGenerator::noise(std::vector<ScriptKey>& keys) {
 }
 
 // True while the game is still being brought to its speed.
-bool KeyGenerator::driveSpeed(const GameState& s, std::vector<ScriptKey>& keys) {
+bool KeyGenerator::driveSpeed(const GameState& s, std::vector<TypedKey>& keys) {
     if (speedReached_) return false;
     int gap = speedTarget_ - s.gameSpeed;
     if (gap == 0) {
         speedReached_ = true;
         return false;
     }
-    keys.assign(std::min(std::abs(gap), kSpeedKeysPerTick), ScriptKey{static_cast<uint8_t>(gap > 0 ? '-' : '+'), 0});
+    keys.assign(std::min(std::abs(gap), kSpeedKeysPerTick), TypedKey{static_cast<uint8_t>(gap > 0 ? '-' : '+'), 0});
     return true;
 }
 
@@ -151,8 +151,8 @@ std::array<PlayerAim, 3> KeyGenerator::aims(SoakPlatform& platform, const GameSt
     return a;
 }
 
-void KeyGenerator::steerPlanned(SoakPlatform& platform, const GameState& s, const std::vector<ScriptKey>& noise,
-                                std::vector<ScriptKey>& keys) {
+void KeyGenerator::steerPlanned(SoakPlatform& platform, const GameState& s, const std::vector<TypedKey>& noise,
+                                std::vector<TypedKey>& keys) {
     const std::array<PlayerAim, 3> a = aims(platform, s);
     std::array<uint8_t, 3> wanted{};
     const bool anyKept =
@@ -177,12 +177,12 @@ void KeyGenerator::steerPlanned(SoakPlatform& platform, const GameState& s, cons
         wanted = t->steerKey;
     }
     for (int p = 1; p <= 2; ++p) {
-        bool touched = std::any_of(noise.begin(), noise.end(), [p](const ScriptKey& k) { return steersPlayer(k, p); });
+        bool touched = std::any_of(noise.begin(), noise.end(), [p](const TypedKey& k) { return steersPlayer(k, p); });
         if (wanted[p] != s.players[p].steerKey || touched) keys.push_back({wanted[p], 0});
     }
 }
 
-void KeyGenerator::steerAtRandom(const GameState& s, std::vector<ScriptKey>& keys) {
+void KeyGenerator::steerAtRandom(const GameState& s, std::vector<TypedKey>& keys) {
     for (int p = 1; p <= 2; ++p) {
         const PlayerSlot& pl = s.players[p];
         if (pl.lives <= 0) continue;
@@ -211,10 +211,10 @@ void KeyGenerator::onTick(SoakPlatform& platform, const GameState& s) {
         platform.type({{'q', 0}});
         return;
     }
-    std::vector<ScriptKey> keys;
-    std::vector<ScriptKey> mixed;
+    std::vector<TypedKey> keys;
+    std::vector<TypedKey> mixed;
     if (!driveSpeed(s, keys)) noise(mixed);
-    for (const ScriptKey& k : mixed)
+    for (const TypedKey& k : mixed)
         limitKeys_ += (k.ch == '+' && s.gameSpeed == 0) || (k.ch == '-' && s.gameSpeed == kMaxSpeed);
     keys.insert(keys.end(), mixed.begin(), mixed.end());
     if (style_ == Style::planned) {
@@ -234,12 +234,12 @@ void KeyGenerator::onTick(SoakPlatform& platform, const GameState& s) {
 }
 
 void KeyGenerator::onKeyWait(SoakPlatform& platform, Phase phase) {
-    std::vector<ScriptKey> keys;
+    std::vector<TypedKey> keys;
     switch (phase) {
         case Phase::title:
             for (int n = rng_.below(4); n > 0; --n) {
-                ScriptKey k =
-                    rng_.chance(400) ? ScriptKey{static_cast<uint8_t>(rng_.chance(500) ? 'y' : 'Y'), 0} : junk();
+                TypedKey k =
+                    rng_.chance(400) ? TypedKey{static_cast<uint8_t>(rng_.chance(500) ? 'y' : 'Y'), 0} : junk();
                 if (k.ch != 'c' && k.ch != 'm') keys.push_back(k);
             }
             keys.push_back({static_cast<uint8_t>(rng_.chance(700) ? 'c' : 'm'), 0});
@@ -251,7 +251,7 @@ void KeyGenerator::onKeyWait(SoakPlatform& platform, Phase phase) {
                 break;
             }
             for (int n = rng_.below(3); n > 0; --n) {
-                ScriptKey k = rng_.chance(300) ? extendedKey() : junk();
+                TypedKey k = rng_.chance(300) ? extendedKey() : junk();
                 if (k.ch != 'Q' && k.ch != ' ' && k.code != 'q' && k.code != 'Q' && k.code != ' ') keys.push_back(k);
             }
             keys.push_back({' ', 0});

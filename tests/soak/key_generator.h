@@ -84,13 +84,13 @@ private:
 
     void newGame(SoakPlatform& platform);
     std::array<PlayerAim, 3> aims(SoakPlatform& platform, const GameState& s);
-    void steerPlanned(SoakPlatform& platform, const GameState& s, const std::vector<ScriptKey>& noise,
-                      std::vector<ScriptKey>& keys);
-    void steerAtRandom(const GameState& s, std::vector<ScriptKey>& keys);
-    bool driveSpeed(const GameState& s, std::vector<ScriptKey>& keys);
-    void noise(std::vector<ScriptKey>& keys);
-    ScriptKey junk();
-    ScriptKey extendedKey();
+    void steerPlanned(SoakPlatform& platform, const GameState& s, const std::vector<TypedKey>& noise,
+                      std::vector<TypedKey>& keys);
+    void steerAtRandom(const GameState& s, std::vector<TypedKey>& keys);
+    bool driveSpeed(const GameState& s, std::vector<TypedKey>& keys);
+    void noise(std::vector<TypedKey>& keys);
+    TypedKey junk();
+    TypedKey extendedKey();
 
     Rng rng_;
     GeneratorOptions options_;

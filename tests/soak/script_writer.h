@@ -30,7 +30,7 @@ inline std::string extendedKeyName(uint8_t code) {
 
 // Every key of a character 1..255, and every extended key the script can name, has a
 // spelling; returns false for a key that has none (an extended code without a name).
-inline bool appendKey(std::string& out, const ScriptKey& key) {
+inline bool appendKey(std::string& out, const TypedKey& key) {
     if (key.ch == 0) {
         std::string name = extendedKeyName(key.code);
         if (name.empty()) return false;
@@ -52,9 +52,9 @@ inline bool appendKey(std::string& out, const ScriptKey& key) {
     return true;
 }
 
-inline std::string keysLine(int64_t ms, const std::vector<ScriptKey>& keys) {
+inline std::string keysLine(int64_t ms, const std::vector<TypedKey>& keys) {
     std::string line = std::to_string(ms) + " keys ";
-    for (const ScriptKey& k : keys) appendKey(line, k);
+    for (const TypedKey& k : keys) appendKey(line, k);
     return line;
 }
 

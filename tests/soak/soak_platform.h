@@ -45,7 +45,7 @@ public:
 
 struct TypedKeys {
     int64_t ms;
-    std::vector<ScriptKey> keys;
+    std::vector<TypedKey> keys;
 };
 
 class SoakPlatform : public Platform {
@@ -56,15 +56,9 @@ public:
     Game* game() { return game_; }
     int64_t now() const { return now_; }
 
-    void type(const std::vector<ScriptKey>& keys) {
+    void type(const std::vector<TypedKey>& keys) {
         if (keys.empty()) return;
-        for (const ScriptKey& k : keys) {
-            if (k.ch != 0) {
-                keys_.pushChar(k.ch);
-            } else {
-                keys_.pushExtended(k.code);
-            }
-        }
+        keys_.type(keys);
         typed_.push_back({now_, keys});
     }
     const std::vector<TypedKeys>& typed() const { return typed_; }

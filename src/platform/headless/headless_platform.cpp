@@ -109,13 +109,7 @@ void HeadlessPlatform::run(const ScriptEvent& event) {
     switch (event.action) {
         case ScriptEvent::Action::keys:
             // Into the type-ahead buffer like real typing: what does not fit is dropped.
-            for (const ScriptKey& key : event.keys) {
-                if (key.ch != 0) {
-                    keys_.pushChar(key.ch);
-                } else {
-                    keys_.pushExtended(key.code);
-                }
-            }
+            keys_.type(event.keys);
             break;
         case ScriptEvent::Action::shot:
         case ScriptEvent::Action::text:
@@ -125,10 +119,8 @@ void HeadlessPlatform::run(const ScriptEvent& event) {
             break;
         }
         case ScriptEvent::Action::quit:
-            // As the window's close button: the game's own quit, back to text mode and status 0.
-            noSound();
-            setDisplayMode(kTextMode);
-            exitProcess(0);
+            // As the window's close button.
+            quitAsTheGameDoes();
         case ScriptEvent::Action::clock: break;  // taken out at the start
     }
 }

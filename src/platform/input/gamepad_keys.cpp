@@ -33,14 +33,14 @@ int GamepadKeys::playerOf(int32_t id) const {
     return pad ? pad->player : 0;
 }
 
-void GamepadKeys::steer(const Pad& pad, Direction d, PadReading reading, std::vector<TypedKey>& typed) {
+void GamepadKeys::steer(const Pad& pad, Direction d, KeyReading reading, std::vector<TypedKey>& typed) {
     // Outside play a steering letter would choose colour play on the title page or go into a name.
-    if (pad.player == 0 || d == Direction::none || reading != PadReading::play) return;
+    if (pad.player == 0 || d == Direction::none || reading != KeyReading::play) return;
     const char key = steeringCharacter(pad.player, static_cast<int>(d) - 1);
     typed.push_back({static_cast<uint8_t>(key), 0});
 }
 
-void GamepadKeys::press(int32_t id, PadButton button, PadReading reading, std::vector<TypedKey>& typed) const {
+void GamepadKeys::press(int32_t id, PadButton button, KeyReading reading, std::vector<TypedKey>& typed) const {
     const Pad* pad = find(id);
     if (!pad) return;
     switch (button) {
@@ -52,21 +52,21 @@ void GamepadKeys::press(int32_t id, PadButton button, PadReading reading, std::v
     }
     // The other buttons type the keys of the title page and the start prompt; nothing while a
     // name is typed, and only Start in play, where the letters would steer.
-    if (button == PadButton::start && reading != PadReading::names) typed.push_back({' ', 0});
-    if (reading != PadReading::commands) return;
+    if (button == PadButton::start && reading != KeyReading::names) typed.push_back({' ', 0});
+    if (reading != KeyReading::commands) return;
     if (button == PadButton::a) typed.push_back({'c', 0});
     if (button == PadButton::b) typed.push_back({'m', 0});
     if (button == PadButton::back) typed.push_back({'Q', 0});
 }
 
-void GamepadKeys::moveStick(int32_t id, StickAxis axis, int value, PadReading reading, std::vector<TypedKey>& typed) {
+void GamepadKeys::moveStick(int32_t id, StickAxis axis, int value, KeyReading reading, std::vector<TypedKey>& typed) {
     if (const Pad* pad = find(id)) {
         moveStick(id, axis == StickAxis::x ? value : pad->stickX, axis == StickAxis::y ? value : pad->stickY, reading,
                   typed);
     }
 }
 
-void GamepadKeys::moveStick(int32_t id, int x, int y, PadReading reading, std::vector<TypedKey>& typed) {
+void GamepadKeys::moveStick(int32_t id, int x, int y, KeyReading reading, std::vector<TypedKey>& typed) {
     Pad* pad = find(id);
     if (!pad) return;
     pad->stickX = x;

@@ -10,12 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/input/key_positions.h"
+#include "platform/typed_key.h"
 
 namespace zm {
-
-// What the game is reading keys for, as far as a pad is concerned.
-enum class PadReading { commands, play, names };
 
 // The buttons that can type something.
 enum class PadButton { up, left, right, down, a, b, start, back };
@@ -38,12 +35,12 @@ public:
     int playerOf(int32_t id) const;
 
     // A button went down on a pad: the key it types for this reading, if any, goes to typed.
-    void press(int32_t id, PadButton button, PadReading reading, std::vector<TypedKey>& typed) const;
+    void press(int32_t id, PadButton button, KeyReading reading, std::vector<TypedKey>& typed) const;
     // The left stick moved, along one axis or both (-32768 to 32767, right and down positive).
     // It types its player's steering key once each time the direction it leans in changes:
     // the axis it leans along most, once it is out of the dead zone.
-    void moveStick(int32_t id, StickAxis axis, int value, PadReading reading, std::vector<TypedKey>& typed);
-    void moveStick(int32_t id, int x, int y, PadReading reading, std::vector<TypedKey>& typed);
+    void moveStick(int32_t id, StickAxis axis, int value, KeyReading reading, std::vector<TypedKey>& typed);
+    void moveStick(int32_t id, int x, int y, KeyReading reading, std::vector<TypedKey>& typed);
 
 private:
     enum class Direction { none, up, left, right, down };
@@ -57,7 +54,7 @@ private:
 
     const Pad* find(int32_t id) const;
     Pad* find(int32_t id) { return const_cast<Pad*>(std::as_const(*this).find(id)); }
-    static void steer(const Pad& pad, Direction d, PadReading reading, std::vector<TypedKey>& typed);
+    static void steer(const Pad& pad, Direction d, KeyReading reading, std::vector<TypedKey>& typed);
 
     std::vector<Pad> pads_;
 };

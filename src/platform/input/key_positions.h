@@ -8,14 +8,9 @@
 #include <span>
 #include <string_view>
 
-namespace zm {
+#include "platform/typed_key.h"
 
-// One key as the game will read it: a character, or (character 0) a key code.
-struct TypedKey {
-    uint8_t ch;
-    uint8_t code;
-    bool operator==(const TypedKey&) const = default;
-};
+namespace zm {
 
 struct KeyPosition {
     uint16_t usage;         // USB usage number (page 7), SDL's scancode

@@ -11,7 +11,7 @@ constexpr PadButton kButtons[] = {PadButton::up, PadButton::left, PadButton::rig
 
 }  // namespace
 
-void PolledGamepads::update(const std::vector<PadSnapshot>& pads, PadReading reading, std::vector<TypedKey>& typed) {
+void PolledGamepads::update(const std::vector<PadSnapshot>& pads, KeyReading reading, std::vector<TypedKey>& typed) {
     // The pads gone first, so that one new in this reading can take the player they left.
     std::erase_if(held_, [&](const Held& h) {
         const bool gone = std::none_of(pads.begin(), pads.end(), [&](const PadSnapshot& p) { return p.id == h.id; });

@@ -23,7 +23,7 @@ constexpr uint32_t padButtonBit(PadButton b) { return 1u << static_cast<unsigned
 class PolledGamepads {
 public:
     // Takes a reading: the keys that its changes since the last one type go to typed.
-    void update(const std::vector<PadSnapshot>& pads, PadReading reading, std::vector<TypedKey>& typed);
+    void update(const std::vector<PadSnapshot>& pads, KeyReading reading, std::vector<TypedKey>& typed);
     // Whether the last reading found no pad.
     bool empty() const { return held_.empty(); }
     // The player a pad steers (1 or 2), 0 for none.

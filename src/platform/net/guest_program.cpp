@@ -17,7 +17,7 @@ constexpr int kHeadlessWaitMs = 20;
 
 }  // namespace
 
-LinkKey keyForHost(LinkKey typed, bool inPlay) {
+TypedKey keyForHost(TypedKey typed, bool inPlay) {
     if (!inPlay || typed.ch == 0) return typed;
     for (int d = 0; d < 4; ++d) {
         if (typed.ch == uint8_t(steeringCharacter(1, d))) return {uint8_t(steeringCharacter(2, d)), 0};
@@ -27,7 +27,7 @@ LinkKey keyForHost(LinkKey typed, bool inPlay) {
 
 void runGuest(Platform& platform, GuestSession& session, bool followHostClock) {
     int64_t clock = 0;
-    std::vector<LinkKey> typed;
+    std::vector<TypedKey> typed;
     for (;;) {
         if (followHostClock) session.waitForUpdate(kHeadlessWaitMs);
         while (std::optional<Update> update = session.takeUpdate()) {
@@ -52,7 +52,7 @@ void runGuest(Platform& platform, GuestSession& session, bool followHostClock) {
         if (followHostClock) platform.delay(0);
         typed.clear();
         while (platform.keyPressed()) {
-            LinkKey k{platform.readKey(), 0};
+            TypedKey k{platform.readKey(), 0};
             if (k.ch == 0) k.code = platform.readKey();
             if (k.ch == 0 && k.code == 0) continue;  // no key at all: nothing to send
             typed.push_back(keyForHost(k, platform.inGraphicsMode()));

@@ -8,7 +8,7 @@
 namespace zm::net {
 
 // The key sent for a key typed here: in play player 1's steering keys become player 2's.
-LinkKey keyForHost(LinkKey typed, bool inPlay);
+TypedKey keyForHost(TypedKey typed, bool inPlay);
 
 // Runs until the session ends, then ends the program with its status (ProgramExit).
 // followHostClock: the platform's clock follows the host's game time, so that a headless run's

@@ -157,7 +157,7 @@ void GuestSession::waitForUpdate(int timeoutMs) {
     arrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !inbox_.empty() || end_; });
 }
 
-void GuestSession::sendKeys(const std::vector<LinkKey>& keys) {
+void GuestSession::sendKeys(const std::vector<TypedKey>& keys) {
     for (size_t first = 0; first < keys.size(); first += kMaxKeysPerMessage) {
         Keys m;
         m.sequence = sequence_++;

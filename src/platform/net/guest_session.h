@@ -50,7 +50,7 @@ public:
     // Waits up to timeoutMs of real time for an update or the end of the session.
     void waitForUpdate(int timeoutMs);
     // Sends keys typed here, in order.
-    void sendKeys(const std::vector<LinkKey>& keys);
+    void sendKeys(const std::vector<TypedKey>& keys);
     // Once the session is over: why, and the exit status.
     std::optional<SessionEnd> ended();
     // The update of that game time is on the guest's screens now (for the trace).

@@ -200,15 +200,15 @@ void HostSession::bell(const Platform& platform, int64_t gameMs) {
     if (gathered_.size() >= kChangesPerUpdate) sendGathered();
 }
 
-void HostSession::takeKeys(const Platform&, std::vector<LinkKey>& keys) {
-    std::vector<LinkKey> came;
+void HostSession::takeKeys(const Platform&, std::vector<TypedKey>& keys) {
+    std::vector<TypedKey> came;
     {
         std::lock_guard lock(mutex_);
         if (inbox_.empty()) return;
         came.swap(inbox_);
     }
     const size_t before = keys.size();
-    for (const LinkKey& k : came) {
+    for (const TypedKey& k : came) {
         if (!config_.guestMayType || config_.guestMayType(k)) keys.push_back(k);
     }
     trace_.line("keys-typed", static_cast<long long>(keys.size() - before));

@@ -33,7 +33,7 @@ struct HostConfig {
     std::string password;  // empty: anyone may join
     std::string version;   // the game's; a guest must run the same
     // Game thread: whether a key from the guest may go into the keyboard buffer now.
-    std::function<bool(const LinkKey&)> guestMayType;
+    std::function<bool(const TypedKey&)> guestMayType;
     // One line for each guest that joins, leaves or is refused.
     std::function<void(const std::string&)> log;
     // Network thread: the clock of the handshake's deadline and of the pause after a wrong
@@ -54,7 +54,7 @@ public:
     void showing(const Platform& platform, int64_t gameMs) override;
     void speaker(const Platform& platform, int64_t gameMs, std::optional<int> hz) override;
     void bell(const Platform& platform, int64_t gameMs) override;
-    void takeKeys(const Platform& platform, std::vector<LinkKey>& keys) override;
+    void takeKeys(const Platform& platform, std::vector<TypedKey>& keys) override;
     void setWake(std::function<void()> wake) override { notice_.setWake(std::move(wake)); }
     std::optional<std::string> takeTitle() override { return notice_.takeTitle(); }
 
@@ -86,7 +86,7 @@ private:
         Bytes bytes;
     };
     std::vector<Outgoing> outbox_;
-    std::vector<LinkKey> inbox_;
+    std::vector<TypedKey> inbox_;
     TitleAndWake notice_;
     // The join number of the guest now in (0: none); raised by each join.
     std::atomic<uint64_t> guest_{0};

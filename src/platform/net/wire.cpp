@@ -207,7 +207,7 @@ Bytes macInput(const Keys& m) {
     Writer w(MessageType::keys);
     w.u32(m.sequence);
     w.u8(static_cast<uint8_t>(m.keys.size()));
-    for (const LinkKey& k : m.keys) {
+    for (const TypedKey& k : m.keys) {
         w.u8(k.ch);
         w.u8(k.code);
     }
@@ -277,7 +277,7 @@ std::optional<Keys> decodeKeys(std::span<const uint8_t> message) {
     size_t count = r.u8();
     if (count == 0 || count > kMaxKeysPerMessage) return std::nullopt;
     for (size_t i = 0; i < count && r.ok(); ++i) {
-        LinkKey k;
+        TypedKey k;
         k.ch = r.u8();
         k.code = r.u8();
         // A key has a character or a code, and a character key carries no code.

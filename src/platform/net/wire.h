@@ -58,7 +58,7 @@ struct Answer {
 
 struct Keys {
     uint32_t sequence = 0;
-    std::vector<LinkKey> keys;
+    std::vector<TypedKey> keys;
     Mac mac{};
 };
 

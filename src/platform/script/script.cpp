@@ -19,7 +19,7 @@ namespace {
 
 struct EscapeName {
     std::string_view name;
-    ScriptKey key;
+    TypedKey key;
 };
 
 // The keys a script names in angle brackets; keys without a character read as 0, then their code.
@@ -33,7 +33,7 @@ constexpr std::array<EscapeName, 27> kEscapes = {{
 }};
 
 // A key without a character that has no name, as "0+<code>".
-std::optional<ScriptKey> codeKey(std::string_view name) {
+std::optional<TypedKey> codeKey(std::string_view name) {
     if (name.size() < 3 || name.size() > 5 || name.substr(0, 2) != "0+") return std::nullopt;
     int code = 0;
     for (char c : name.substr(2)) {
@@ -41,11 +41,11 @@ std::optional<ScriptKey> codeKey(std::string_view name) {
         code = code * 10 + (c - '0');
     }
     if (code > 255) return std::nullopt;
-    return ScriptKey{0, static_cast<uint8_t>(code)};
+    return TypedKey{0, static_cast<uint8_t>(code)};
 }
 
-std::optional<ScriptKey> escapeKey(std::string_view name) {
-    if (std::optional<ScriptKey> key = codeKey(name)) return key;
+std::optional<TypedKey> escapeKey(std::string_view name) {
+    if (std::optional<TypedKey> key = codeKey(name)) return key;
     std::string lower;
     for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const EscapeName& e : kEscapes) {
@@ -187,14 +187,14 @@ ScriptEvent parseLine(std::string_view line, int64_t earliest) {
 
 }  // namespace
 
-std::vector<ScriptKey> parseKeys(std::string_view text) {
-    std::vector<ScriptKey> keys;
+std::vector<TypedKey> parseKeys(std::string_view text) {
+    std::vector<TypedKey> keys;
     while (!text.empty()) {
         if (text.front() == '<') {
             size_t close = text.find('>');
             if (close == std::string_view::npos) throw ScriptError("'<' without a closing '>' (type '<' as <lt>)");
             std::string_view name = text.substr(1, close - 1);
-            std::optional<ScriptKey> key = escapeKey(name);
+            std::optional<TypedKey> key = escapeKey(name);
             if (!key) throw ScriptError("unknown escape <" + shown(name) + ">");
             keys.push_back(*key);
             text.remove_prefix(close + 1);
@@ -210,9 +210,9 @@ std::vector<ScriptKey> parseKeys(std::string_view text) {
     return keys;
 }
 
-std::string formatKeys(const std::vector<ScriptKey>& keys) {
+std::string formatKeys(const std::vector<TypedKey>& keys) {
     std::string out;
-    for (const ScriptKey& key : keys) {
+    for (const TypedKey& key : keys) {
         const EscapeName* named = nullptr;
         for (const EscapeName& e : kEscapes) {
             if (e.key == key) named = &e;

@@ -23,25 +23,19 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/typed_key.h"
 
 namespace zm {
-
-// One key as the keyboard delivers it: a character, or 0 and a code for a key without one.
-struct ScriptKey {
-    uint8_t ch = 0;
-    uint8_t code = 0;
-    bool operator==(const ScriptKey&) const = default;
-};
 
 struct ScriptEvent {
     enum class Action { keys, shot, text, state, clock, quit };
     int64_t ms = 0;
     int64_t poll = 0;  // the keyboard poll at ms it waits for; 0: none, the clock alone
     Action action = Action::keys;
-    std::vector<ScriptKey> keys;  // keys only
-    std::string file;             // shot, text and state
-    TimeOfDay clock;              // clock only
-    int line = 0;                 // where it stands in the script, for messages
+    std::vector<TypedKey> keys;  // keys only
+    std::string file;            // shot, text and state
+    TimeOfDay clock;             // clock only
+    int line = 0;                // where it stands in the script, for messages
 };
 
 // The most keyboard polls an event may wait for at one time. A recording counts the polls of
@@ -101,10 +95,10 @@ Script parseScript(std::string_view text, const std::string& name);
 Script loadScript(const std::string& path);
 
 // The keys of a keys event's text; throws ScriptError with just the problem.
-std::vector<ScriptKey> parseKeys(std::string_view text);
+std::vector<TypedKey> parseKeys(std::string_view text);
 
 // The text of a keys event that reads back as these keys.
-std::string formatKeys(const std::vector<ScriptKey>& keys);
+std::string formatKeys(const std::vector<TypedKey>& keys);
 // One line (without its line end) that reads back as the event.
 std::string formatEvent(const ScriptEvent& event);
 

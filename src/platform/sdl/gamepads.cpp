@@ -7,15 +7,6 @@ namespace zm {
 
 namespace {
 
-PadReading padReading(KeyReading reading) {
-    switch (reading) {
-        case KeyReading::commands: return PadReading::commands;
-        case KeyReading::play: return PadReading::play;
-        case KeyReading::names: return PadReading::names;
-    }
-    return PadReading::names;
-}
-
 std::optional<PadButton> padButton(uint8_t button) {
     switch (button) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::up;
@@ -64,16 +55,16 @@ bool GamepadInput::handle(const SDL_Event& event, KeyReading reading, std::vecto
         case SDL_CONTROLLERDEVICEREMOVED: disconnect(event.cdevice.which); return true;
         case SDL_CONTROLLERBUTTONDOWN:
             if (std::optional<PadButton> button = padButton(event.cbutton.button)) {
-                keys_.press(event.cbutton.which, *button, padReading(reading), typed);
+                keys_.press(event.cbutton.which, *button, reading, typed);
             }
             return true;
         case SDL_CONTROLLERBUTTONUP: return true;
         case SDL_CONTROLLERAXISMOTION:
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-                keys_.moveStick(event.caxis.which, StickAxis::x, event.caxis.value, padReading(reading), typed);
+                keys_.moveStick(event.caxis.which, StickAxis::x, event.caxis.value, reading, typed);
             }
             if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
-                keys_.moveStick(event.caxis.which, StickAxis::y, event.caxis.value, padReading(reading), typed);
+                keys_.moveStick(event.caxis.which, StickAxis::y, event.caxis.value, reading, typed);
             }
             return true;
         default: return false;

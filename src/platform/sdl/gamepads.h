@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/input/gamepad_keys.h"
-#include "platform/sdl/sdl_keyboard.h"
+#include "platform/typed_key.h"
 
 namespace zm {
 

@@ -10,7 +10,7 @@
 namespace zm {
 
 ScriptFollower::ScriptFollower(SdlScripting& scripting, ProgramTime& time, Platform& platform,
-                               std::function<void(const std::vector<ScriptKey>&)> typeKeys, std::function<void()> quit)
+                               std::function<void(const std::vector<TypedKey>&)> typeKeys, std::function<void()> quit)
     : scripting_(scripting), time_(time), platform_(platform), typeKeys_(std::move(typeKeys)), quit_(std::move(quit)) {}
 
 void ScriptFollower::delayBegun() {
@@ -51,7 +51,7 @@ TimeOfDay ScriptFollower::reading(const TimeOfDay& clock) {
 void ScriptFollower::recordKeys(const std::vector<TypedKey>& keys) {
     if (!scripting_.recorder || keys.empty()) return;
     ScriptEvent event = time_.stamped(ScriptEvent::Action::keys);
-    for (TypedKey k : keys) event.keys.push_back({k.ch, k.code});
+    event.keys = keys;
     scripting_.recorder->write(event);
 }
 

@@ -18,7 +18,7 @@ public:
     // typeKeys puts a replay's keys into the keyboard as if typed there; quit ends the run as the
     // game's own quit does and does not return. The dumps are taken of platform.
     ScriptFollower(SdlScripting& scripting, ProgramTime& time, Platform& platform,
-                   std::function<void(const std::vector<ScriptKey>&)> typeKeys, std::function<void()> quit);
+                   std::function<void(const std::vector<TypedKey>&)> typeKeys, std::function<void()> quit);
 
     bool replaying() const { return scripting_.replay.has_value(); }
     // A delay has just begun, or the game polls the keyboard: the events due now are carried out.
@@ -42,7 +42,7 @@ private:
     SdlScripting& scripting_;
     ProgramTime& time_;
     Platform& platform_;
-    std::function<void(const std::vector<ScriptKey>&)> typeKeys_;
+    std::function<void(const std::vector<TypedKey>&)> typeKeys_;
     std::function<void()> quit_;
     int64_t replayWaitEndNs_ = INT64_MAX;  // a key wait's end, when a replay's next event lies ahead
 };

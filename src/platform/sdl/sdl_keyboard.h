@@ -14,9 +14,6 @@ struct SDL_KeyboardEvent;
 
 namespace zm {
 
-// What the game is reading keys for.
-enum class KeyReading { commands, play, names };
-
 // What a key press meant for the platform itself rather than for the game.
 // screenshot: the picture as seen (F12); rawScreenshot: the 640 x 350 frame itself (Shift+F12).
 enum class WindowKey { none, toggleFullscreen, screenshot, rawScreenshot, pause };

@@ -58,12 +58,7 @@ public:
           pacer_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
           scripting_(std::move(scripting)),
           scripts_(
-              scripting_, time_, *this,
-              [this](const std::vector<ScriptKey>& keys) {
-                  typed_.clear();
-                  for (ScriptKey k : keys) typed_.push_back({k.ch, k.code});
-                  type(SDL_GetTicks());
-              },
+              scripting_, time_, *this, [this](const std::vector<TypedKey>& keys) { type(keys, SDL_GetTicks()); },
               [this] { quitNow(); }) {
         text_.setBellHandler([this] {
             audio_->bell();
@@ -234,11 +229,7 @@ private:
         if (!link) return;
         onlineKeys_.clear();
         link->takeKeys(*this, onlineKeys_);
-        if (!onlineKeys_.empty()) {
-            typed_.clear();
-            for (LinkKey k : onlineKeys_) typed_.push_back({k.ch, k.code});
-            type(SDL_GetTicks());
-        }
+        if (!onlineKeys_.empty()) type(onlineKeys_, SDL_GetTicks());
         link->showing(*this, time_.shownSinceMs());
         if (std::optional<std::string> title = link->takeTitle(); title && presenter_) {
             SDL_SetWindowTitle(presenter_->window(), (*title + (holding_ ? kPausedTitle : "")).c_str());
@@ -252,12 +243,14 @@ private:
     }
 
     [[noreturn]] void quitNow() {
-        // As the game's own quit: back to text mode, then the end with status 0.
         quitRequested_ = false;
         scripts_.recordQuit();
+        quitAsTheGameDoes();
+    }
+
+    // The speaker stops; the far side of online play is told nothing, as the session ends.
+    void silenceAtQuit() override {
         toSpeaker(0, [&] { return audio_->noSound(); });
-        setDisplayMode(kTextMode);
-        exitProcess(0);
     }
 
     void handle(const SDL_Event& event) {
@@ -270,7 +263,7 @@ private:
                 typed_.clear();
                 translateKeyDown(event.key, keyReading(), options_.keys, typed_, windowKey);
                 if (endsReplay(!typed_.empty())) break;
-                type(event.key.timestamp);
+                type(typed_, event.key.timestamp);
                 if (windowKey == WindowKey::pause) pausedByKey_ = !pausedByKey_;
                 if (windowKey == WindowKey::toggleFullscreen) presenter_->toggleFullscreen();
                 if (windowKey == WindowKey::screenshot) saveScreenshot(ShotKind::asSeen);
@@ -281,7 +274,7 @@ private:
                 typed_.clear();
                 translateText(event.text.text, keyReading(), typed_);
                 if (endsReplay(!typed_.empty())) break;
-                type(event.text.timestamp);
+                type(typed_, event.text.timestamp);
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -300,25 +293,18 @@ private:
             default:
                 typed_.clear();
                 if (gamepads_ && gamepads_->handle(event, keyReading(), typed_) && !endsReplay(!typed_.empty())) {
-                    type(event.common.timestamp);
+                    type(typed_, event.common.timestamp);
                 }
                 break;
         }
     }
 
-    KeyReading keyReading() const {
-        if (typingName()) return KeyReading::names;
-        return inGraphicsMode() ? KeyReading::play : KeyReading::commands;
-    }
-
     // Into the keyboard buffer; what does not fit is lost, as on the PC.
-    void type(uint32_t eventMs) {
+    void type(const std::vector<TypedKey>& keys, uint32_t eventMs) {
         if (paused()) return;
-        scripts_.recordKeys(typed_);
-        for (TypedKey k : typed_) {
-            bool kept = k.ch != 0 ? keys_.pushChar(k.ch) : keys_.pushExtended(k.code);
-            if (kept) trace_.taken(k.ch, k.code, eventMs);
-        }
+        scripts_.recordKeys(keys);
+        const size_t kept = keys_.type(keys);
+        for (size_t i = 0; i < kept; ++i) trace_.taken(keys[i].ch, keys[i].code, eventMs);
     }
 
     // During a replay a key the game would get ends it, as the game's own quit.
@@ -350,7 +336,7 @@ private:
     TimingTrace timing_;
     FramePacer pacer_;
     std::vector<TypedKey> typed_;
-    std::vector<LinkKey> onlineKeys_;
+    std::vector<TypedKey> onlineKeys_;
     bool quitRequested_ = false;
     bool pausedByKey_ = false;
     bool pausedByFocus_ = false;

@@ -52,15 +52,14 @@ std::optional<TypedKey> nameKey(const browser::DomKey& press) {
 
 }  // namespace
 
-std::optional<TypedKey> translateDomKey(const browser::DomKey& press, DomKeyReading reading,
-                                        const KeyBindings& bindings) {
+std::optional<TypedKey> translateDomKey(const browser::DomKey& press, KeyReading reading, const KeyBindings& bindings) {
     // Text is for names only: commands and steering go by position.
-    if (!press.text.empty()) return reading == DomKeyReading::names ? layoutCharacter(press.text) : std::nullopt;
+    if (!press.text.empty()) return reading == KeyReading::names ? layoutCharacter(press.text) : std::nullopt;
     if (int n = functionKeyNumber(press.code); n > 0) return TypedKey{0, static_cast<uint8_t>(kF1 + n - 1)};
-    if (reading == DomKeyReading::names) return nameKey(press);
+    if (reading == KeyReading::names) return nameKey(press);
     const KeyPosition* position = positionOfCode(press.code);
     if (!position) return std::nullopt;
-    if (reading == DomKeyReading::play) return bindings.inPlay(*position, press.shift, press.ctrl);
+    if (reading == KeyReading::play) return bindings.inPlay(*position, press.shift, press.ctrl);
     return usKeyboardKey(*position, press.shift, press.ctrl);
 }
 

@@ -12,11 +12,7 @@
 
 namespace zm {
 
-// What the game is reading keys for.
-enum class DomKeyReading { commands, play, names };
-
 // The key a press types into the buffer, or nothing for keys the game has no use for.
-std::optional<TypedKey> translateDomKey(const browser::DomKey& press, DomKeyReading reading,
-                                        const KeyBindings& bindings);
+std::optional<TypedKey> translateDomKey(const browser::DomKey& press, KeyReading reading, const KeyBindings& bindings);
 
 }  // namespace zm

@@ -18,7 +18,7 @@ WebGamepads::WebGamepads() { browser::watchGamepads(&connected_); }
 
 WebGamepads::~WebGamepads() { browser::watchGamepads(nullptr); }
 
-void WebGamepads::poll(PadReading reading, std::vector<TypedKey>& typed) {
+void WebGamepads::poll(KeyReading reading, std::vector<TypedKey>& typed) {
     const double now = browser::monotonicMs();
     if (now - readMs_ < kReadGapMs) return;
     readMs_ = now;
@@ -28,10 +28,10 @@ void WebGamepads::poll(PadReading reading, std::vector<TypedKey>& typed) {
 void WebGamepads::passOver() {
     readMs_ = browser::monotonicMs();
     passedOver_.clear();
-    read(PadReading::names, passedOver_);  // where no button types
+    read(KeyReading::names, passedOver_);  // where no button types
 }
 
-void WebGamepads::read(PadReading reading, std::vector<TypedKey>& typed) {
+void WebGamepads::read(KeyReading reading, std::vector<TypedKey>& typed) {
     const int count = browser::readGamepads(states_.data(), kMostPads);
     reading_.clear();
     for (int i = 0; i < count; ++i) {

@@ -23,7 +23,7 @@ public:
     // Reads the pads, adding the keys that their presses and sticks type to typed. The browser
     // samples its pads every few milliseconds: polls closer together than that read nothing
     // (play at the highest speed polls all the time).
-    void poll(PadReading reading, std::vector<TypedKey>& typed);
+    void poll(KeyReading reading, std::vector<TypedKey>& typed);
     // Reads the pads now and takes in what they hold without typing anything: after a pause,
     // whose presses were not the game's.
     void passOver();
@@ -32,7 +32,7 @@ private:
     static constexpr int kMostPads = 8;
     static constexpr double kReadGapMs = 4.0;
 
-    void read(PadReading reading, std::vector<TypedKey>& typed);
+    void read(KeyReading reading, std::vector<TypedKey>& typed);
 
     uint8_t connected_ = 0;  // the page's: 1 while a pad may be connected
     PolledGamepads pads_;

@@ -237,13 +237,10 @@ private:
         }
         browser::DomKey press;
         while (browser::takeKey(press)) {
-            const DomKeyReading reading = typingName()       ? DomKeyReading::names
-                                          : inGraphicsMode() ? DomKeyReading::play
-                                                             : DomKeyReading::commands;
-            std::optional<TypedKey> typed = translateDomKey(press, reading, bindings_);
+            std::optional<TypedKey> typed = translateDomKey(press, keyReading(), bindings_);
             if (!typed) continue;
-            if (scripting_.replay) quitNow();
-            type({{typed->ch, typed->code}});
+            if (scripting_.replay) quitAsTheGameDoes();
+            keys_.push(*typed);
         }
         takePadKeys();
     }
@@ -252,13 +249,10 @@ private:
     void takePadKeys() {
         if (!pads_.active()) return;
         padKeys_.clear();
-        const PadReading reading = typingName()       ? PadReading::names
-                                   : inGraphicsMode() ? PadReading::play
-                                                      : PadReading::commands;
-        pads_.poll(reading, padKeys_);
+        pads_.poll(keyReading(), padKeys_);
         if (padKeys_.empty()) return;
-        if (scripting_.replay) quitNow();
-        for (TypedKey k : padKeys_) type({{k.ch, k.code}});
+        if (scripting_.replay) quitAsTheGameDoes();
+        keys_.type(padKeys_);
     }
 
     double nextPadPoll(double now) const {
@@ -276,23 +270,6 @@ private:
         browser::showPaused(false);
         browser::setAudioResting(!inGraphicsMode());
         if (pads_.active()) pads_.passOver();
-    }
-
-    void type(const std::vector<ScriptKey>& typed) {
-        for (ScriptKey k : typed) {
-            if (k.ch != 0) {
-                keys_.pushChar(k.ch);
-            } else {
-                keys_.pushExtended(k.code);
-            }
-        }
-    }
-
-    [[noreturn]] void quitNow() {
-        tones_.noSound();
-        postTone();
-        setDisplayMode(kTextMode);
-        exitProcess(0);
     }
 
     // A script written by hand may have its next event later than the program's clock while
@@ -327,8 +304,8 @@ private:
 
     void carryOut(const ScriptEvent& event) {
         switch (event.action) {
-            case ScriptEvent::Action::keys: type(event.keys); break;
-            case ScriptEvent::Action::quit: quitNow();
+            case ScriptEvent::Action::keys: keys_.type(event.keys); break;
+            case ScriptEvent::Action::quit: quitAsTheGameDoes();
             case ScriptEvent::Action::clock: break;  // handed out by timeOfDay
             case ScriptEvent::Action::shot:
             case ScriptEvent::Action::text:

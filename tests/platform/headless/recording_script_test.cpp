@@ -33,7 +33,7 @@ int firstPollWithAKey(Platform& p, int most = 100) {
 }
 
 TEST(RecordingScript, EveryKeyTheBufferCanHoldReadsBackAsWritten) {
-    std::vector<ScriptKey> keys;
+    std::vector<TypedKey> keys;
     for (int ch = 1; ch <= 255; ++ch) keys.push_back({static_cast<uint8_t>(ch), 0});
     for (int code = 0; code <= 255; ++code) keys.push_back({0, static_cast<uint8_t>(code)});
     ScriptEvent event;

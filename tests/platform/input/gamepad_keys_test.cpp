@@ -30,35 +30,35 @@ TEST(GamepadKeys, EachButtonTypesItsPlayersKeyInPlayAndThePagesKeysOnTheTextPage
     keys.connect(5);  // nobody
     struct Case {
         int32_t pad;
-        PadReading reading;
+        KeyReading reading;
         PadButton button;
         const char* typed;
     };
     const Case cases[] = {
-        {7, PadReading::play, PadButton::up, "e"},
-        {7, PadReading::play, PadButton::left, "s"},
-        {7, PadReading::play, PadButton::right, "f"},
-        {7, PadReading::play, PadButton::down, "c"},
-        {3, PadReading::play, PadButton::up, "8"},
-        {3, PadReading::play, PadButton::left, "4"},
-        {3, PadReading::play, PadButton::right, "6"},
-        {3, PadReading::play, PadButton::down, "2"},
-        {5, PadReading::play, PadButton::up, ""},  // a third pad steers nobody
-        {7, PadReading::play, PadButton::start, " "},
-        {7, PadReading::play, PadButton::a, ""},  // c would steer player 1
-        {3, PadReading::play, PadButton::b, ""},
-        {3, PadReading::play, PadButton::back, ""},
-        {7, PadReading::commands, PadButton::a, "c"},  // colour play
-        {3, PadReading::commands, PadButton::b, "m"},  // mono play
-        {7, PadReading::commands, PadButton::start, " "},
-        {3, PadReading::commands, PadButton::back, "Q"},  // the prompt's quit, which play ignores
-        {5, PadReading::commands, PadButton::a, "c"},     // the pages' keys are anybody's
-        {7, PadReading::commands, PadButton::down, ""},   // c would choose colour play
-        {7, PadReading::names, PadButton::a, ""},
-        {7, PadReading::names, PadButton::start, ""},
-        {7, PadReading::names, PadButton::back, ""},
-        {7, PadReading::names, PadButton::up, ""},
-        {9, PadReading::commands, PadButton::start, ""},  // a pad never connected
+        {7, KeyReading::play, PadButton::up, "e"},
+        {7, KeyReading::play, PadButton::left, "s"},
+        {7, KeyReading::play, PadButton::right, "f"},
+        {7, KeyReading::play, PadButton::down, "c"},
+        {3, KeyReading::play, PadButton::up, "8"},
+        {3, KeyReading::play, PadButton::left, "4"},
+        {3, KeyReading::play, PadButton::right, "6"},
+        {3, KeyReading::play, PadButton::down, "2"},
+        {5, KeyReading::play, PadButton::up, ""},  // a third pad steers nobody
+        {7, KeyReading::play, PadButton::start, " "},
+        {7, KeyReading::play, PadButton::a, ""},  // c would steer player 1
+        {3, KeyReading::play, PadButton::b, ""},
+        {3, KeyReading::play, PadButton::back, ""},
+        {7, KeyReading::commands, PadButton::a, "c"},  // colour play
+        {3, KeyReading::commands, PadButton::b, "m"},  // mono play
+        {7, KeyReading::commands, PadButton::start, " "},
+        {3, KeyReading::commands, PadButton::back, "Q"},  // the prompt's quit, which play ignores
+        {5, KeyReading::commands, PadButton::a, "c"},     // the pages' keys are anybody's
+        {7, KeyReading::commands, PadButton::down, ""},   // c would choose colour play
+        {7, KeyReading::names, PadButton::a, ""},
+        {7, KeyReading::names, PadButton::start, ""},
+        {7, KeyReading::names, PadButton::back, ""},
+        {7, KeyReading::names, PadButton::up, ""},
+        {9, KeyReading::commands, PadButton::start, ""},  // a pad never connected
     };
     for (const Case& c : cases) {
         std::vector<TypedKey> typed;
@@ -95,19 +95,19 @@ TEST(GamepadKeys, TheStickSteersOnceWhenTheAxisItLeansAlongMostChangesDirection)
     keys.connect(1);
     struct Step {
         int x, y;
-        PadReading reading;
+        KeyReading reading;
         const char* typed;
     };
     const Step steps[] = {
-        {kIn, -kIn, PadReading::play, ""},       // inside the dead zone on both axes
-        {-kOut, 0, PadReading::play, "s"},       // left, just out
-        {-32768, 0, PadReading::play, ""},       // the far end: no change of direction
-        {-32767, 32767, PadReading::play, "c"},  // as far down as left: a tie goes to the vertical
-        {kOut, kOut - 1, PadReading::play, "f"}, {0, 0, PadReading::play, ""},
-        {kOut, 0, PadReading::play, "f"},       // the same way after the middle: a new push
-        {0, -32767, PadReading::commands, ""},  // leaning on a text page types nothing...
-        {0, -32767, PadReading::play, ""},      // ...and play starts with that direction taken
-        {32767, 0, PadReading::names, ""},       {0, 32767, PadReading::play, "c"},
+        {kIn, -kIn, KeyReading::play, ""},       // inside the dead zone on both axes
+        {-kOut, 0, KeyReading::play, "s"},       // left, just out
+        {-32768, 0, KeyReading::play, ""},       // the far end: no change of direction
+        {-32767, 32767, KeyReading::play, "c"},  // as far down as left: a tie goes to the vertical
+        {kOut, kOut - 1, KeyReading::play, "f"}, {0, 0, KeyReading::play, ""},
+        {kOut, 0, KeyReading::play, "f"},       // the same way after the middle: a new push
+        {0, -32767, KeyReading::commands, ""},  // leaning on a text page types nothing...
+        {0, -32767, KeyReading::play, ""},      // ...and play starts with that direction taken
+        {32767, 0, KeyReading::names, ""},       {0, 32767, KeyReading::play, "c"},
     };
     for (const Step& s : steps) {
         std::vector<TypedKey> typed;
@@ -116,10 +116,10 @@ TEST(GamepadKeys, TheStickSteersOnceWhenTheAxisItLeansAlongMostChangesDirection)
     }
     // One axis at a time, as events come: the other keeps where it was.
     std::vector<TypedKey> typed;
-    keys.moveStick(1, StickAxis::y, 0, PadReading::play, typed);
-    keys.moveStick(1, StickAxis::x, -kOut, PadReading::play, typed);
-    keys.moveStick(1, StickAxis::y, -kOut - 1, PadReading::play, typed);
-    keys.moveStick(2, StickAxis::y, 32767, PadReading::play, typed);  // not connected
+    keys.moveStick(1, StickAxis::y, 0, KeyReading::play, typed);
+    keys.moveStick(1, StickAxis::x, -kOut, KeyReading::play, typed);
+    keys.moveStick(1, StickAxis::y, -kOut - 1, KeyReading::play, typed);
+    keys.moveStick(2, StickAxis::y, 32767, KeyReading::play, typed);  // not connected
     EXPECT_EQ(text(typed), "se");
 }
 
@@ -128,22 +128,22 @@ TEST(PolledGamepads, AButtonTypesAsItGoesDownAndAPadMissingFromAReadingIsUnplugg
     const uint32_t start = padButtonBit(PadButton::start), a = padButtonBit(PadButton::a);
     struct Reading {
         std::vector<PadSnapshot> pads;
-        PadReading reading;
+        KeyReading reading;
         const char* typed;
     };
     const Reading readings[] = {
-        {{}, PadReading::commands, ""},
-        {{{10, a, 0, 0}}, PadReading::commands, "c"},  // held as it is first seen: a press
-        {{{10, a, 0, 0}}, PadReading::commands, ""},   // still held
-        {{{10, start, 0, 0}}, PadReading::commands, " "},
-        {{{10, 0, 0, 0}, {20, up, 0, 0}}, PadReading::play, "8"},
-        {{{10, up | left, 0, 0}, {20, up, 0, 0}}, PadReading::play, "es"},  // in the order of the buttons
-        {{{10, up, kOut, 0}, {20, 0, 0, 0}}, PadReading::play, "f"},
-        {{{20, left, 0, 0}}, PadReading::play, "4"},                                // the first pad unplugged
-        {{{20, left, 0, 0}, {30, left, 0, 0}}, PadReading::play, "s"},              // a new one takes player 1
-        {{{40, up, 0, 0}, {20, 0, 0, 0}, {30, left, 0, 0}}, PadReading::play, ""},  // a third steers nobody
-        {{}, PadReading::play, ""},
-        {{{40, up, 0, 0}}, PadReading::play, "e"},  // alone now: it takes player 1 and its held button counts
+        {{}, KeyReading::commands, ""},
+        {{{10, a, 0, 0}}, KeyReading::commands, "c"},  // held as it is first seen: a press
+        {{{10, a, 0, 0}}, KeyReading::commands, ""},   // still held
+        {{{10, start, 0, 0}}, KeyReading::commands, " "},
+        {{{10, 0, 0, 0}, {20, up, 0, 0}}, KeyReading::play, "8"},
+        {{{10, up | left, 0, 0}, {20, up, 0, 0}}, KeyReading::play, "es"},  // in the order of the buttons
+        {{{10, up, kOut, 0}, {20, 0, 0, 0}}, KeyReading::play, "f"},
+        {{{20, left, 0, 0}}, KeyReading::play, "4"},                                // the first pad unplugged
+        {{{20, left, 0, 0}, {30, left, 0, 0}}, KeyReading::play, "s"},              // a new one takes player 1
+        {{{40, up, 0, 0}, {20, 0, 0, 0}, {30, left, 0, 0}}, KeyReading::play, ""},  // a third steers nobody
+        {{}, KeyReading::play, ""},
+        {{{40, up, 0, 0}}, KeyReading::play, "e"},  // alone now: it takes player 1 and its held button counts
     };
     PolledGamepads pads;
     for (size_t i = 0; i < std::size(readings); ++i) {
@@ -154,7 +154,7 @@ TEST(PolledGamepads, AButtonTypesAsItGoesDownAndAPadMissingFromAReadingIsUnplugg
     EXPECT_EQ(pads.playerOf(40), 1);
     EXPECT_FALSE(pads.empty());
     std::vector<TypedKey> typed;
-    pads.update({}, PadReading::play, typed);
+    pads.update({}, KeyReading::play, typed);
     EXPECT_TRUE(pads.empty());
 }
 

@@ -49,7 +49,7 @@ protected:
         config.port = port;
         config.password = password;
         config.version = "1.0.0";
-        config.guestMayType = [this](const LinkKey& k) { return k.ch != 'q'; };
+        config.guestMayType = [this](const TypedKey& k) { return k.ch != 'q'; };
         config.log = [this](const std::string& line) {
             std::unique_lock lock(logMutex_);
             log_.push_back(line);
@@ -109,8 +109,8 @@ protected:
         });
     }
 
-    std::vector<LinkKey> keysAtHost() {
-        std::vector<LinkKey> keys;
+    std::vector<TypedKey> keysAtHost() {
+        std::vector<TypedKey> keys;
         eventually([&] {
             host_->takeKeys(game_, keys);
             return !keys.empty();
@@ -163,7 +163,7 @@ TEST_F(NetSession, GuestSeesTheHostsScreenAndTypesWhatItMay) {
     EXPECT_TRUE(shown.framebuffer().pixels == game_.framebuffer().pixels);
 
     guest->sendKeys({{'q', 0}, {'8', 0}, {0, 75}});
-    EXPECT_EQ(keysAtHost(), (std::vector<LinkKey>{{'8', 0}, {0, 75}})) << "the host's own keys stay the host's";
+    EXPECT_EQ(keysAtHost(), (std::vector<TypedKey>{{'8', 0}, {0, 75}})) << "the host's own keys stay the host's";
 }
 
 // What the game asks of the speaker reaches the guest in order and at its game time; a burst at
@@ -240,7 +240,7 @@ TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
     std::unique_ptr<GuestSession> guest = join("swordfish", error);
     ASSERT_TRUE(guest) << error;
     guest->sendKeys({{'6', 0}});
-    EXPECT_EQ(keysAtHost(), (std::vector<LinkKey>{{'6', 0}})) << "signed keys are taken";
+    EXPECT_EQ(keysAtHost(), (std::vector<TypedKey>{{'6', 0}})) << "signed keys are taken";
 }
 
 // Host and guest started at once: the guest's first call finds nobody listening yet, and ENet
@@ -405,7 +405,7 @@ TEST_F(NetSession, AJoinedGuestSendingGarbageIsSentAwayAndTheHostGoesOn) {
         while (raw.receive(&reason)) {}  // the screen, then the end
         EXPECT_EQ(reason, static_cast<int>(Leaving::badMessage)) << c.what;
         EXPECT_TRUE(eventually([&] { return !host_->hasGuest(); })) << c.what;
-        std::vector<LinkKey> keys;
+        std::vector<TypedKey> keys;
         host_->takeKeys(game_, keys);
         EXPECT_TRUE(keys.empty()) << c.what;
         host_->showing(game_, 0);  // the game goes on
@@ -427,7 +427,7 @@ TEST_F(NetSession, AStalledGuestIsDroppedWhileTheGameGoesOn) {
         host_->speaker(game_, gameMs, 440);
         host_->bell(game_, gameMs);
         host_->showing(game_, gameMs);
-        std::vector<LinkKey> keys;
+        std::vector<TypedKey> keys;
         host_->takeKeys(game_, keys);
     };
 

@@ -119,7 +119,7 @@ TEST(NetWire, KeysMustBeKeysAndFewEnough) {
     EXPECT_FALSE(decodeKeys(encode(Keys{0, {}, {}}))) << "no key";
     EXPECT_FALSE(decodeKeys(encode(Keys{0, {{0, 0}}, {}}))) << "neither character nor code";
     EXPECT_FALSE(decodeKeys(encode(Keys{0, {{'a', 75}}, {}}))) << "both";
-    EXPECT_FALSE(decodeKeys(encode(Keys{0, std::vector<LinkKey>(kMaxKeysPerMessage + 1, {'8', 0}), {}})));
+    EXPECT_FALSE(decodeKeys(encode(Keys{0, std::vector<TypedKey>(kMaxKeysPerMessage + 1, {'8', 0}), {}})));
     Bytes longer = encode(Keys{0, {{'8', 0}}, {}});
     longer.push_back(0);
     EXPECT_FALSE(decodeKeys(longer)) << "a byte left over";

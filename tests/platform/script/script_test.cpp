@@ -11,8 +11,8 @@ namespace {
 
 using Action = ScriptEvent::Action;
 
-ScriptKey ch(char c) { return {static_cast<uint8_t>(c), 0}; }
-ScriptKey ext(uint8_t code) { return {0, code}; }
+TypedKey ch(char c) { return {static_cast<uint8_t>(c), 0}; }
+TypedKey ext(uint8_t code) { return {0, code}; }
 
 std::string errorOf(std::string_view text) {
     try {
@@ -38,7 +38,7 @@ TEST(Script, EventsWithCommentsBlankLinesAndWindowsLineEnds) {
     EXPECT_EQ(s.name, "run.txt");
     EXPECT_EQ(s.events[0].ms, 0);
     EXPECT_EQ(s.events[0].action, Action::keys);
-    EXPECT_EQ(s.events[0].keys, std::vector<ScriptKey>{ch('c')});
+    EXPECT_EQ(s.events[0].keys, std::vector<TypedKey>{ch('c')});
     EXPECT_EQ(s.events[0].line, 4);
     EXPECT_EQ(s.events[1].action, Action::shot);
     EXPECT_EQ(s.events[1].file, "title page.png");
@@ -52,7 +52,7 @@ TEST(Script, EventsWithCommentsBlankLinesAndWindowsLineEnds) {
 TEST(Script, KeysWithEscapes) {
     struct Case {
         std::string text;
-        std::vector<ScriptKey> keys;
+        std::vector<TypedKey> keys;
     };
     const Case cases[] = {
         {"<space>", {ch(' ')}},
