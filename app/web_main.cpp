@@ -64,7 +64,7 @@ int runScript(const std::string& path, bool replay) {
         zm::Script script = zm::parseScript(text, path);
         if (replay) {
             copyStoredTable();
-            zm::WebScripting scripting;
+            zm::Scripting scripting;
             scripting.replay.emplace(std::move(script));
             scripting.dumpHooks = pageDumps(game);
             std::unique_ptr<zm::Platform> platform = zm::makeWebPlatform(std::move(scripting), nullptr);

@@ -1,14 +1,19 @@
 #include "platform/headless/headless_platform.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace zm {
 
 HeadlessPlatform::HeadlessPlatform(ScriptFeed feed, HeadlessHooks hooks, const std::string& speakerLog)
-    : feed_(std::move(feed)), hooks_(std::move(hooks)), speakerLogName_(speakerLog) {
+    : scripts_(
+          scripting_, time_, *this, [this](const std::vector<TypedKey>& keys) { keys_.type(keys); },
+          [this] { quitAsTheGameDoes(); }),
+      speakerLogName_(speakerLog) {
+    scripting_.replay = std::move(feed);
+    scripting_.dumpHooks = std::move(hooks);
     if (!speakerLog.empty()) {
         speakerLog_ = std::fopen(speakerLog.c_str(), "w");
         if (!speakerLog_) throw ScriptError(speakerLog + ": cannot create the speaker log: " + std::strerror(errno));
@@ -45,12 +50,12 @@ void HeadlessPlatform::logSpeaker(const char* format, long long a, long long b) 
 // the game asked for, and the calibration's inaudible pairs are part of that.
 void HeadlessPlatform::sound(int hz) {
     noteActivity();
-    logSpeaker("%lld tone %lld\n", now_, hz);
+    logSpeaker("%lld tone %lld\n", time_.momentMs(), hz);
 }
 
 void HeadlessPlatform::noSound() {
     noteActivity();
-    logSpeaker("%lld off\n", now_);
+    logSpeaker("%lld off\n", time_.momentMs());
 }
 
 // The clock moves only here. Events that fall inside the wait are carried out at their own
@@ -58,77 +63,36 @@ void HeadlessPlatform::noSound() {
 void HeadlessPlatform::delay(int ms) {
     noteActivity();
     if (ms <= 0) return;
-    const int64_t end = now_ + ms;
-    while (const ScriptEvent* event = feed_.takeInDelay(end)) {
-        now_ = std::max(now_, event->ms);
-        run(*event);
-    }
-    moveClock(end);
-}
-
-void HeadlessPlatform::moveClock(int64_t to) {
-    now_ = to;
-    polls_ = 0;
+    time_.beginDelay(ms);
+    scripts_.delayBegun();
+    time_.endDelay();
 }
 
 TimeOfDay HeadlessPlatform::timeOfDay() {
     noteActivity();
-    if (std::optional<TimeOfDay> reading = feed_.takeReading()) return *reading;
     constexpr int64_t kNoon = 12 * 360000;  // hundredths of a second
     constexpr int64_t kDay = 24 * 360000;
-    const int64_t cs = (kNoon + now_ / 10) % kDay;
-    return {static_cast<uint16_t>(cs / 360000), static_cast<uint16_t>(cs / 6000 % 60),
-            static_cast<uint16_t>(cs / 100 % 60), static_cast<uint16_t>(cs % 100)};
+    const int64_t cs = (kNoon + time_.ms() / 10) % kDay;
+    return scripts_.reading({static_cast<uint16_t>(cs / 360000), static_cast<uint16_t>(cs / 6000 % 60),
+                             static_cast<uint16_t>(cs / 100 % 60), static_cast<uint16_t>(cs % 100)});
 }
 
 // Every keyboard poll comes through here: events that wait for a poll are counted against it.
 void HeadlessPlatform::pumpEvents() {
-    ++polls_;
-    runDueEvents();
+    time_.beginPoll();
+    scripts_.polled();
+    time_.endPoll();
 }
 
 // Nothing but the script can bring a key, so waiting means going on to its next event.
 void HeadlessPlatform::waitForInput() {
-    const ScriptEvent* next = feed_.peek();
-    if (!next) {
+    if (!scripts_.nextEvent()) {
         std::fprintf(stderr, "zorblemunk: %s: the script is used up while the game waits for a key (at %lld ms)\n",
-                     feed_.name().c_str(), static_cast<long long>(now_));
+                     scripting_.replay->name().c_str(), static_cast<long long>(time_.ms()));
         std::fflush(stderr);
         throw ProgramExit{kScriptUsedUpStatus};
     }
-    // An event at this time that waits for a later poll comes when the program polls again.
-    if (next->ms > now_) moveClock(next->ms);
-    runDueEvents();
-}
-
-void HeadlessPlatform::runDueEvents() {
-    while (const ScriptEvent* event = feed_.takeDue(now_, polls_)) run(*event);
-}
-
-void HeadlessPlatform::run(const ScriptEvent& event) {
-    switch (event.action) {
-        case ScriptEvent::Action::keys:
-            // Into the type-ahead buffer like real typing: what does not fit is dropped.
-            keys_.type(event.keys);
-            break;
-        case ScriptEvent::Action::shot:
-        case ScriptEvent::Action::text:
-        case ScriptEvent::Action::state: {
-            std::string problem;
-            if (!writeDump(*this, hooks_, event, problem)) failEvent(event, problem);
-            break;
-        }
-        case ScriptEvent::Action::quit:
-            // As the window's close button.
-            quitAsTheGameDoes();
-        case ScriptEvent::Action::clock: break;  // taken out at the start
-    }
-}
-
-void HeadlessPlatform::failEvent(const ScriptEvent& event, const std::string& problem) {
-    std::fprintf(stderr, "zorblemunk: %s:%d: %s\n", feed_.name().c_str(), event.line, problem.c_str());
-    std::fflush(stderr);
-    throw ProgramExit{kBadScriptStatus};
+    scripts_.jumpToNextEvent();
 }
 
 }  // namespace zm

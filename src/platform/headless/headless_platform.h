@@ -9,8 +9,10 @@
 
 #include "platform/platform.h"
 #include "platform/script/dump_writer.h"
+#include "platform/script/program_time.h"
 #include "platform/script/script.h"
 #include "platform/script/script_feed.h"
+#include "platform/script/script_follower.h"
 
 namespace zm {
 
@@ -32,35 +34,31 @@ public:
     // and one that could not be written whole makes it kBadScriptStatus, with a message.
     int finish(int status);
 
-    void setStateProvider(std::function<std::string()> stateJson) { hooks_.stateJson = std::move(stateJson); }
+    void setStateProvider(std::function<std::string()> stateJson) {
+        scripting_.dumpHooks.stateJson = std::move(stateJson);
+    }
 
     void sound(int hz) override;
     void noSound() override;
     void delay(int ms) override;
     TimeOfDay timeOfDay() override;
 
-    // Virtual milliseconds since the start.
-    int64_t now() const { return now_; }
+    // Virtual milliseconds since the start; inside a delay, the time of its event carried out last.
+    int64_t now() const { return time_.momentMs(); }
     // The next event not yet carried out, or nullptr.
-    const ScriptEvent* nextEvent() { return feed_.peek(); }
+    const ScriptEvent* nextEvent() { return scripts_.nextEvent(); }
 
 protected:
     void pumpEvents() override;
     void waitForInput() override;
 
 private:
-    // Carries out every event due by the clock and the polls made at its time.
-    void runDueEvents();
-    void moveClock(int64_t to);
-    void run(const ScriptEvent& event);
-    [[noreturn]] void failEvent(const ScriptEvent& event, const std::string& problem);
     void logSpeaker(const char* format, long long a, long long b = 0);
     void reportLogFailure();
 
-    ScriptFeed feed_;
-    HeadlessHooks hooks_;
-    int64_t now_ = 0;
-    int64_t polls_ = 0;  // keyboard polls since the clock last moved
+    Scripting scripting_;
+    ProgramTime time_;
+    ScriptFollower scripts_;
     std::string speakerLogName_;
     std::FILE* speakerLog_ = nullptr;
 };

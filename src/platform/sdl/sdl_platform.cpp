@@ -11,12 +11,12 @@
 #include "platform/display/frame_renderer.h"
 #include "platform/display/png_file.h"
 #include "platform/local_time.h"
+#include "platform/script/program_time.h"
+#include "platform/script/script_follower.h"
 #include "platform/sdl/frame_pacing.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_trace.h"
-#include "platform/sdl/program_time.h"
 #include "platform/sdl/screenshots.h"
-#include "platform/sdl/script_follower.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
 #include "platform/sdl/sdl_presenter.h"
@@ -156,7 +156,7 @@ protected:
         pacer_.afterPoll();
     }
 
-    void waitForInput() override { pacer_.waitForKey(scripts_.followReplayInKeyWait()); }
+    void waitForInput() override { pacer_.waitForKey(scripts_.followReplayInKeyWait(KeyTrace::monotonicNanos())); }
 
     void showFatalMessage(const std::string& message) override {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK", message.c_str(),

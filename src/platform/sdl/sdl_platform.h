@@ -7,18 +7,13 @@
 #include "platform/display/window_options.h"
 #include "platform/online_link.h"
 #include "platform/platform.h"
-#include "platform/script/dump_writer.h"
-#include "platform/script/recorder.h"
-#include "platform/script/script_feed.h"
+#include "platform/script/script_follower.h"
 
 namespace zm {
 
-// A window run that plays a recording back, takes dumps at their times, or is recorded.
-struct SdlScripting {
-    std::optional<ScriptFeed> replay;  // keys, clock readings, dumps and a quit; any real key ends it
-    std::optional<ScriptFeed> dumps;   // shot, text and state events only
-    std::unique_ptr<Recorder> recorder;
-    DumpHooks dumpHooks;           // the state dump; PNGs are the window's own
+// A window run that plays a recording back, takes dumps at their times, or is recorded (the
+// state dump is the caller's, PNGs are the window's own), and one in online play.
+struct SdlScripting : Scripting {
     OnlineLink* online = nullptr;  // online play: a guest's seat on the host, or the guest's session
 };
 

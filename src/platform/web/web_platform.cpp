@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "platform/display/frame_renderer.h"
@@ -30,6 +31,8 @@ constexpr double kMaxCarryMs = 1.0;
 constexpr double kBusyKeyWaitMs = 1.0;
 constexpr double kIdleKeyWaitMs = 50.0;
 constexpr double kIdleAfterMs = 100.0;
+// The browser's clock counts milliseconds; a replay's key wait is followed in nanoseconds.
+constexpr double kNsPerMs = 1e6;
 // The longest the program keeps the page without giving it back to the browser.
 constexpr double kLongestBusyMs = 50.0;
 // While a pad is connected its buttons are read at least this often, so that a short press is
@@ -38,7 +41,11 @@ constexpr double kPadPollMs = 16.0;
 
 class WebPlatform final : public Platform {
 public:
-    WebPlatform(WebScripting scripting, FileService* files) : scripting_(std::move(scripting)) {
+    WebPlatform(Scripting scripting, FileService* files)
+        : scripting_(std::move(scripting)),
+          scripts_(
+              scripting_, time_, *this, [this](const std::vector<TypedKey>& keys) { keys_.type(keys); },
+              [this] { quitAsTheGameDoes(); }) {
         setFileService(files);
         text_.setBellHandler([] { browser::ringBell(); });
         epochMs_ = browser::monotonicMs();
@@ -61,9 +68,8 @@ public:
     void delay(int ms) override {
         noteBusy();
         if (ms > 0) {
-            virtualMs_ += ms;
-            polls_ = 0;
-            runScriptedInDelay();
+            time_.beginDelay(ms);
+            scripts_.delayBegun();
         }
         takeKeys();
         if (ms <= 0) return;
@@ -79,20 +85,19 @@ public:
         }
         lastWaitMs_ = now;
         carryMs_ = std::clamp(now - deadline, 0.0, kMaxCarryMs);
+        time_.endDelay();
     }
 
     TimeOfDay timeOfDay() override {
         noteBusy();
-        if (scripting_.replay) {
-            if (std::optional<TimeOfDay> reading = scripting_.replay->takeReading()) return *reading;
-        }
-        return browser::localTime();
+        return scripts_.reading(browser::localTime());
     }
 
 protected:
     void pumpEvents() override {
-        ++polls_;
-        runScriptedDue();
+        time_.beginPoll();
+        scripts_.polled();
+        time_.endPoll();
         takeKeys();
         // The screen is normally shown while the game waits; this catches a program that
         // draws and polls without ever waiting (play at the highest speed has delays of 0),
@@ -118,7 +123,8 @@ protected:
         presentIfDue(now);
         double wake = now + kBusyKeyWaitMs;
         if (now - busyMs_ > kIdleAfterMs) wake = std::clamp(nextDisplayChange(now), wake, now + kIdleKeyWaitMs);
-        if (scripting_.replay) wake = std::min(wake, replayClockCatchUp(now));
+        const int64_t replayWakeNs = scripts_.followReplayInKeyWait(static_cast<int64_t>(now * kNsPerMs));
+        if (replayWakeNs != INT64_MAX) wake = std::min(wake, static_cast<double>(replayWakeNs) / kNsPerMs);
         wake = std::min(wake, nextPadPoll(now));
         browser::waitUntil(wake, true);
         takeKeys();
@@ -239,7 +245,7 @@ private:
         while (browser::takeKey(press)) {
             std::optional<TypedKey> typed = translateDomKey(press, keyReading(), bindings_);
             if (!typed) continue;
-            if (scripting_.replay) quitAsTheGameDoes();
+            if (scripts_.replaying()) quitAsTheGameDoes();
             keys_.push(*typed);
         }
         takePadKeys();
@@ -251,7 +257,7 @@ private:
         padKeys_.clear();
         pads_.poll(keyReading(), padKeys_);
         if (padKeys_.empty()) return;
-        if (scripting_.replay) quitAsTheGameDoes();
+        if (scripts_.replaying()) quitAsTheGameDoes();
         keys_.type(padKeys_);
     }
 
@@ -272,56 +278,9 @@ private:
         if (pads_.active()) pads_.passOver();
     }
 
-    // A script written by hand may have its next event later than the program's clock while
-    // the program waits for a key (a recording never does): the clock goes on at real pace.
-    double replayClockCatchUp(double now) {
-        const ScriptEvent* next = scripting_.replay->peek();
-        if (!next || next->ms <= virtualMs_) return now + kIdleKeyWaitMs;
-        double due = lastWaitStart(now) + static_cast<double>(next->ms - virtualMs_);
-        if (now < due) return due;
-        virtualMs_ = next->ms;
-        polls_ = 0;
-        waitingSinceMs_ = -1;
-        return now;
-    }
-
-    double lastWaitStart(double now) {
-        if (waitingSinceMs_ < 0 || now - lastWaitMs_ > kIdleKeyWaitMs * 2) waitingSinceMs_ = now;
-        return waitingSinceMs_;
-    }
-
-    void runScriptedDue() {
-        if (!scripting_.replay) return;
-        while (const ScriptEvent* event = scripting_.replay->takeDue(virtualMs_, polls_)) carryOut(*event);
-        if (scripting_.replay->peek() == nullptr) waitingSinceMs_ = -1;
-    }
-
-    void runScriptedInDelay() {
-        if (!scripting_.replay) return;
-        waitingSinceMs_ = -1;
-        while (const ScriptEvent* event = scripting_.replay->takeInDelay(virtualMs_)) carryOut(*event);
-    }
-
-    void carryOut(const ScriptEvent& event) {
-        switch (event.action) {
-            case ScriptEvent::Action::keys: keys_.type(event.keys); break;
-            case ScriptEvent::Action::quit: quitAsTheGameDoes();
-            case ScriptEvent::Action::clock: break;  // handed out by timeOfDay
-            case ScriptEvent::Action::shot:
-            case ScriptEvent::Action::text:
-            case ScriptEvent::Action::state: {
-                std::string problem;
-                if (!writeDump(*this, scripting_.dumpHooks, event, problem)) {
-                    std::fprintf(stderr, "zorblemunk: %s:%d: %s\n", scripting_.replay->name().c_str(), event.line,
-                                 problem.c_str());
-                    exitProcess(2);
-                }
-                break;
-            }
-        }
-    }
-
-    WebScripting scripting_;
+    Scripting scripting_;
+    ProgramTime time_;
+    ScriptFollower scripts_;
     KeyBindings bindings_;  // the game's own steering keys
     WebGamepads pads_;
     std::vector<TypedKey> padKeys_;
@@ -344,14 +303,11 @@ private:
     bool busySinceWait_ = false;
     double carryMs_ = 0;
     double heldMs_ = 0;  // time held by pauses, all told
-    double waitingSinceMs_ = -1;
-    int64_t virtualMs_ = 0;  // the program's own time: the sum of the delays it asked for
-    int64_t polls_ = 0;      // keyboard polls since that time last moved
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> makeWebPlatform(WebScripting scripting, FileService* files) {
+std::unique_ptr<Platform> makeWebPlatform(Scripting scripting, FileService* files) {
     return std::make_unique<WebPlatform>(std::move(scripting), files);
 }
 

@@ -4,19 +4,13 @@
 // page back to the browser, the browser's clocks and the table in the page's storage.
 // Optionally it follows a script at its own pace (a recording watched in the page).
 #include <memory>
-#include <optional>
 
 #include "platform/platform.h"
-#include "platform/script/dump_writer.h"
-#include "platform/script/script_feed.h"
+#include "platform/script/script_follower.h"
 
 namespace zm {
 
-struct WebScripting {
-    std::optional<ScriptFeed> replay;  // keys, clock readings and dumps, at the script's pace
-    DumpHooks dumpHooks;
-};
-
-std::unique_ptr<Platform> makeWebPlatform(WebScripting scripting, FileService* files);
+// scripting: a replay (keys, clock readings and dumps, at the script's pace) and its dumps' hooks.
+std::unique_ptr<Platform> makeWebPlatform(Scripting scripting, FileService* files);
 
 }  // namespace zm

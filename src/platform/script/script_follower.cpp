@@ -1,15 +1,11 @@
-#include "platform/sdl/script_follower.h"
+#include "platform/script/script_follower.h"
 
 #include <cstdio>
-#include <optional>
 #include <string>
-
-#include "platform/script/dump_writer.h"
-#include "platform/sdl/key_trace.h"
 
 namespace zm {
 
-ScriptFollower::ScriptFollower(SdlScripting& scripting, ProgramTime& time, Platform& platform,
+ScriptFollower::ScriptFollower(Scripting& scripting, ProgramTime& time, Platform& platform,
                                std::function<void(const std::vector<TypedKey>&)> typeKeys, std::function<void()> quit)
     : scripting_(scripting), time_(time), platform_(platform), typeKeys_(std::move(typeKeys)), quit_(std::move(quit)) {}
 
@@ -20,18 +16,23 @@ void ScriptFollower::delayBegun() {
 
 void ScriptFollower::polled() { runDue(false); }
 
-int64_t ScriptFollower::followReplayInKeyWait() {
-    const ScriptEvent* next = scripting_.replay ? scripting_.replay->peek() : nullptr;
+// An event at this time that waits for a later poll comes when the program polls again.
+void ScriptFollower::jumpToNextEvent() {
+    const ScriptEvent* next = nextEvent();
+    if (next && next->ms > time_.ms()) time_.jumpTo(next->ms);
+    runDue(false);
+}
+
+int64_t ScriptFollower::followReplayInKeyWait(int64_t nowNs) {
+    const ScriptEvent* next = nextEvent();
     if (!next || next->ms <= time_.ms()) {
         replayWaitEndNs_ = INT64_MAX;
         return INT64_MAX;
     }
-    const int64_t now = KeyTrace::monotonicNanos();
-    if (replayWaitEndNs_ == INT64_MAX) replayWaitEndNs_ = now + (next->ms - time_.ms()) * 1000000;
-    if (now < replayWaitEndNs_) return replayWaitEndNs_;
+    if (replayWaitEndNs_ == INT64_MAX) replayWaitEndNs_ = nowNs + (next->ms - time_.ms()) * 1000000;
+    if (nowNs < replayWaitEndNs_) return replayWaitEndNs_;
     replayWaitEndNs_ = INT64_MAX;
-    time_.jumpTo(next->ms);
-    runDue(false);
+    jumpToNextEvent();
     return INT64_MAX;
 }
 
@@ -66,6 +67,7 @@ void ScriptFollower::runDue(bool inDelay) {
             const ScriptEvent* event =
                 inDelay ? (*feed)->takeInDelay(time_.ms()) : (*feed)->takeDue(time_.ms(), time_.polls());
             if (!event) break;
+            if (inDelay) time_.reachEvent(event->ms);
             carryOut(*event, **feed);
         }
     }
