@@ -1,8 +1,8 @@
 #pragma once
 // The machine as the game sees it: display modes, the graphics surface and the text screen,
 // the keyboard, the speaker, the delay, the clock, the high-score file and the process.
-// Two implementations: the SDL window (platform/sdl) and the headless one (platform/headless);
-// both can follow a script (platform/script).
+// Three machines: the window (platform/sdl), the web page (platform/web) and the headless run
+// (platform/headless); each can follow a script (platform/script).
 #include <cstdint>
 #include <string>
 
