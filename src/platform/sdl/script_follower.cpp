@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/monotonic_clock.h"
 #include "platform/script/dump_writer.h"
-#include "platform/sdl/key_trace.h"
 
 namespace zm {
 
@@ -26,7 +26,7 @@ int64_t ScriptFollower::followReplayInKeyWait() {
         replayWaitEndNs_ = INT64_MAX;
         return INT64_MAX;
     }
-    const int64_t now = KeyTrace::monotonicNanos();
+    const int64_t now = monotonicNanos();
     if (replayWaitEndNs_ == INT64_MAX) replayWaitEndNs_ = now + (next->ms - time_.ms()) * 1000000;
     if (now < replayWaitEndNs_) return replayWaitEndNs_;
     replayWaitEndNs_ = INT64_MAX;
