@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdlib>
-#include <ctime>
 
 namespace zm {
 
@@ -29,12 +28,6 @@ void TraceFile::line(const char* format, ...) {
     va_end(args);
     std::fputc('\n', file_);
     std::fflush(file_);
-}
-
-int64_t TraceFile::monotonicNanos() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 }  // namespace zm

@@ -2,7 +2,6 @@
 // A measuring log that an environment variable asks for: the file it names, open for the
 // object's life, written a line at a time and flushed, so that a script can follow a run as it
 // goes. Without the variable (or when the file cannot be opened) nothing is written.
-#include <cstdint>
 #include <cstdio>
 
 namespace zm {
@@ -20,9 +19,6 @@ public:
     // One line, printf-style, without its line end; nothing while the log is off. Not for two
     // threads at once.
     void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-    // The monotonic clock (CLOCK_MONOTONIC, shared by every process of the machine) in nanoseconds.
-    static int64_t monotonicNanos();
 
 private:
     std::FILE* file_ = nullptr;

@@ -1,5 +1,7 @@
 #include "platform/sdl/key_trace.h"
 
+#include "platform/monotonic_clock.h"
+
 namespace zm {
 
 KeyTrace::KeyTrace() : file_("ZORBLEMUNK_TRACE_KEYS", "# sdl_event_ms taken_ns seen_ns key") {}

@@ -25,8 +25,6 @@ public:
     // The game is looking at the keyboard now: every key taken so far is seen.
     void seen();
 
-    static int64_t monotonicNanos() { return TraceFile::monotonicNanos(); }
-
 private:
     struct Pending {
         uint32_t eventMs;

@@ -8,12 +8,13 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "platform/display/frame_pacer.h"
 #include "platform/display/frame_renderer.h"
 #include "platform/display/png_file.h"
 #include "platform/local_time.h"
+#include "platform/monotonic_clock.h"
 #include "platform/script/program_time.h"
 #include "platform/script/script_follower.h"
-#include "platform/sdl/frame_pacing.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_trace.h"
 #include "platform/sdl/screenshots.h"
@@ -22,6 +23,7 @@
 #include "platform/sdl/sdl_presenter.h"
 #include "platform/sdl/sdl_session.h"
 #include "platform/sdl/timing_trace.h"
+#include "platform/sdl/window_pacing.h"
 #include "platform/speaker.h"
 #include "platform/user_places.h"
 
@@ -55,7 +57,8 @@ public:
     SdlPlatform(const WindowOptions& options, SdlScripting scripting)
         : options_(options),
           audio_(std::make_unique<SdlAudio>()),
-          pacer_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
+          pacing_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
+          pacer_(*this, pacing_, WindowPacing::waits()),
           scripting_(std::move(scripting)),
           scripts_(
               scripting_, time_, *this, [this](const std::vector<TypedKey>& keys) { type(keys, SDL_GetTicks()); },
@@ -100,7 +103,9 @@ public:
                 SDL_PushEvent(&event);
             });
         }
-        pacer_.start(*presenter_);
+        pacing_.setPresenter(*presenter_);
+        followRefreshPeriod();
+        pacer_.start();
         return true;
     }
 
@@ -156,7 +161,7 @@ protected:
         pacer_.afterPoll();
     }
 
-    void waitForInput() override { pacer_.waitForKey(scripts_.followReplayInKeyWait(KeyTrace::monotonicNanos())); }
+    void waitForInput() override { pacer_.waitForKey(scripts_.followReplayInKeyWait(monotonicNanos())); }
 
     void showFatalMessage(const std::string& message) override {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK", message.c_str(),
@@ -181,6 +186,9 @@ private:
         const uint64_t framesBefore = timing_.enabled() ? audio_->framesPlayed() : 0;
         if (request()) timing_.tone(hz, framesBefore, audio_->framesPlayed());
     }
+
+    // Frames at most once per refresh of the display the window is on.
+    void followRefreshPeriod() { pacer_.setRefreshPeriod(presenter_->refreshPeriodMicros() * 1000); }
 
     // Waits up to ms for a window event and handles it and any others queued.
     void waitForEvent(int ms) {
@@ -209,9 +217,9 @@ private:
         audio_->pause(true);
         SDL_Window* window = presenter_ ? presenter_->window() : nullptr;
         if (window) SDL_SetWindowTitle(window, (std::string(SDL_GetWindowTitle(window)) + kPausedTitle).c_str());
-        const int64_t start = KeyTrace::monotonicNanos();
+        const int64_t start = monotonicNanos();
         while (paused() && !quitRequested_) pacer_.waitForKey();
-        pacer_.stoodStill(KeyTrace::monotonicNanos() - start);
+        pacer_.stoodStill(monotonicNanos() - start);
         // The title as it is now, without the mark: online play may have named a guest meanwhile.
         if (window) {
             std::string now = SDL_GetWindowTitle(window);
@@ -287,7 +295,7 @@ private:
                 }
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) pausedByFocus_ = false;
                 if (event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
-                    pacer_.refreshPeriodChanged();
+                    followRefreshPeriod();
                 }
                 break;
             default:
@@ -334,6 +342,7 @@ private:
     std::unique_ptr<GamepadInput> gamepads_;
     KeyTrace trace_;
     TimingTrace timing_;
+    WindowPacing pacing_;
     FramePacer pacer_;
     std::vector<TypedKey> typed_;
     std::vector<TypedKey> onlineKeys_;

@@ -1,7 +1,7 @@
 #include "platform/sdl/timing_trace.h"
 
+#include "platform/monotonic_clock.h"
 #include "platform/platform.h"
-#include "platform/sdl/key_trace.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace zm {
@@ -48,11 +48,11 @@ void TimingTrace::tone(int hz, uint64_t framesBefore, uint64_t framesAfter) {
 TimingTrace::DelayScope::DelayScope(TimingTrace& trace, int ms, const Platform& platform)
     : trace_(trace),
       ms_(ms),
-      startNs_(trace.enabled() ? KeyTrace::monotonicNanos() : 0),
+      startNs_(trace.enabled() ? monotonicNanos() : 0),
       drawn_(trace.enabled() ? drawnSoFar(platform) : 0) {}
 
 TimingTrace::DelayScope::~DelayScope() {
-    if (trace_.enabled() && ms_ > 0) trace_.delay(ms_, startNs_, KeyTrace::monotonicNanos(), drawn_);
+    if (trace_.enabled() && ms_ > 0) trace_.delay(ms_, startNs_, monotonicNanos(), drawn_);
 }
 
 }  // namespace zm
