@@ -269,7 +269,8 @@ bool ScriptReader::readLine(std::string& line) {
     for (int c = in.sbumpc();; c = in.sbumpc()) {
         if (c == std::char_traits<char>::eof()) {
             if (in_->bad()) throw ScriptError(name_ + ": cannot read the script: " + std::strerror(errno));
-            return !line.empty();
+            unended_ = !line.empty();
+            return unended_;
         }
         if (c == '\n') return true;
         if (line.size() == kLongestScriptLine) {
@@ -294,7 +295,11 @@ std::optional<ScriptEvent> ScriptReader::next() {
             earliest_ = event.ms;
             return event;
         } catch (const ScriptError& e) {
-            throw ScriptError(name_ + ":" + std::to_string(line_) + ": " + e.what());
+            // A recording cut short (a full disk, a killed run) ends in a piece of a line, whose
+            // words then seem to say something else.
+            const char* cut =
+                unended_ ? "; the file ends in the middle of this line, as a recording cut short does" : "";
+            throw ScriptError(name_ + ":" + std::to_string(line_) + ": " + e.what() + cut);
         }
     }
     return std::nullopt;

@@ -88,6 +88,7 @@ private:
     std::string name_;
     int line_ = 0;
     int64_t earliest_ = 0;
+    bool unended_ = false;  // the last line read is the end of the file, without a line end
 };
 
 // The whole script in memory (tests, the soak's replays). Throws ScriptError.

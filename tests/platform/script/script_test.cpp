@@ -1,5 +1,6 @@
 #include "platform/script/script.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -132,6 +133,35 @@ TEST(Script, ALineLongerThanTheLimitIsABadLine) {
     EXPECT_EQ(errorOf("0 keys a\n1 keys " + std::string(kLongestScriptLine, 'x') + "\n"),
               "run.txt:2: the line is longer than 65536 bytes");
     EXPECT_EQ(errorOf("0 keys " + std::string(kLongestScriptLine - 7, 'x')), "(no error)");
+}
+
+// A recording cut short at any byte: where its last line is cut so that it no longer reads (a
+// time cut to a smaller one seems to go backwards, an action cut seems unknown), the message
+// says the file ends in the middle of that line; a whole line that is wrong says nothing of it.
+TEST(Script, ARecordingCutInALineSaysSo) {
+    const std::string recording =
+        "0 clock 12:00:00.00\n"
+        "1500@37 keys c\n"
+        "22340 keys <space>\n"
+        "123456@2 keys 4\n"
+        "130000 shot end.png\n"
+        "130020 quit\n";
+    int backwards = 0;
+    for (size_t cut = 1; cut < recording.size(); ++cut) {
+        if (recording[cut - 1] == '\n') {
+            EXPECT_EQ(errorOf(recording.substr(0, cut)), "(no error)") << cut;
+            continue;
+        }
+        const std::string error = errorOf(recording.substr(0, cut));
+        if (error == "(no error)") continue;  // what is left still reads as a line, such as "130000 shot end.p"
+        const std::string line = std::to_string(std::count(recording.begin(), recording.begin() + cut, '\n') + 1);
+        EXPECT_TRUE(error.starts_with("run.txt:" + line + ": ")) << error;
+        EXPECT_TRUE(error.ends_with("; the file ends in the middle of this line, as a recording cut short does"))
+            << recording.substr(0, cut) << " gave: " << error;
+        if (error.find("goes backwards") != std::string::npos) ++backwards;
+    }
+    EXPECT_GT(backwards, 0) << "no cut made a time that seems to go backwards";
+    EXPECT_EQ(errorOf("100 keys a\n99 keys b\n"), "run.txt:2: time 99 goes backwards (the line before is at 100)");
 }
 
 // A feed from a file reads it as it goes: its events in order without the clock lines, and the
