@@ -11,7 +11,9 @@
 
 #include "platform/net/address.h"
 #include "platform/net/wire.h"
+#include "platform/plain_file.h"
 #include "platform/script/script.h"
+#include "platform/shown_text.h"
 
 namespace zm {
 
@@ -29,7 +31,8 @@ CLI::Validator numberFrom(int low, int high) {
             const char* end = text.data() + text.size();
             const auto [stop, error] = std::from_chars(text.data(), end, value);
             if (error != std::errc{} || stop != end || value < low || value > high) {
-                return "the value must be " + std::to_string(low) + " to " + std::to_string(high) + ", not " + text;
+                return "the value must be " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
+                       shownText(text);
             }
             text = std::to_string(value);
             return std::string{};
@@ -43,7 +46,18 @@ CLI::Validator oneOf(const std::vector<std::string>& words) {
     return CLI::Validator(
         [words, choices](const std::string& text) {
             if (std::find(words.begin(), words.end(), text) != words.end()) return std::string{};
-            return "the value must be " + choices + ", not " + text;
+            return "the value must be " + choices + ", not " + shownText(text);
+        },
+        "");
+}
+
+// The table may be missing (it is made), but a name that leads to a folder, a pipe or a device
+// is refused at the start, not after a game whose scores it could not keep.
+CLI::Validator aTableFile() {
+    return CLI::Validator(
+        [](const std::string& path) {
+            const std::string why = path.empty() ? std::string{} : notAFile(path);
+            return why.empty() ? why : path + ": " + why;
         },
         "");
 }
@@ -113,6 +127,7 @@ void definePlayerOptions(CLI::App& app, Options& options) {
         ->type_name("FILE");
     app.add_option("--scores", options.scores,
                    "The high-score table to play for (default: Zorblem.His in ~/.local/share/zorblemunk)")
+        ->check(aTableFile())
         ->type_name("FILE");
     const auto keysCheck = [](const std::string& text) {
         std::string error;

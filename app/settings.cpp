@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/settings/settings_file.h"
+#include "platform/shown_text.h"
 #include "platform/user_places.h"
 
 namespace zm {
@@ -88,7 +89,7 @@ bool applySettings(CLI::App& app, const Options& options) {
         return false;
     }
     for (const Setting& setting : *settings) {
-        const std::string where = name + ":" + std::to_string(setting.line) + ": " + setting.key;
+        const std::string where = name + ":" + std::to_string(setting.line) + ": " + shownText(setting.key);
         if (kNoSettings.count(setting.key)) {
             std::fprintf(stderr,
                          "zorblemunk: %s: only the command line takes --%s; the line is left as it is and not used\n",
@@ -104,6 +105,12 @@ bool applySettings(CLI::App& app, const Options& options) {
         if (option->count() > 0) continue;  // the command line has the say
         if (option->get_expected_min() == 0 && setting.value != "true" && setting.value != "false") {
             std::fprintf(stderr, "zorblemunk: %s: the value must be true or false, not %s\n", where.c_str(),
+                         shownText(setting.value).c_str());
+            return false;
+        }
+        // A switch or a number is never taken for a file of that name.
+        if (option->get_type_name() == "FILE" && setting.kind != Setting::Kind::string) {
+            std::fprintf(stderr, "zorblemunk: %s: the value must be a file name in quotes, not %s\n", where.c_str(),
                          setting.value.c_str());
             return false;
         }

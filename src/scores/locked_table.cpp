@@ -1,10 +1,9 @@
 #include "scores/locked_table.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
+#include "platform/plain_file.h"
 #include "platform/platform.h"
 #include "scores/record_file.h"
 
@@ -15,12 +14,6 @@ namespace {
 // Each new try follows a save by another game that replaced the file while this one waited;
 // so many in a row mean something other than a game keeps changing the file.
 constexpr int kMaxOpenAttempts = 1000;
-
-std::string fullPath(const std::string& name) {
-    std::error_code ignored;
-    std::filesystem::path full = std::filesystem::absolute(name, ignored);
-    return full.empty() ? name : full.lexically_normal().string();
-}
 
 }  // namespace
 

@@ -2,19 +2,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
+#include "platform/plain_file.h"
 #include "platform/platform.h"
 
 namespace zm {
 
-std::string tableNamed(const std::string& fileName) {
-    std::error_code ignored;
-    std::filesystem::path full = std::filesystem::absolute(fileName, ignored);
-    return "the high-score table " + (full.empty() ? fileName : full.lexically_normal().string());
-}
+std::string tableNamed(const std::string& fileName) { return "the high-score table " + fullPath(fileName); }
 
 std::string failureText(const std::string& doing, const std::string& table, int error) {
     return doing + " " + table + ": " + std::strerror(error);

@@ -11,6 +11,7 @@
 #include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -584,19 +585,31 @@ TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {
     EXPECT_EQ(*status, 0) << log();
 }
 
-// The system's reason, as for any file the user names; the game plays on without the mappings.
+// The system's reason, as for any file the user names, or what the name leads to instead of a
+// file (a pipe is never waited on); the game plays on without the mappings.
 TEST_F(WindowTest, PadMappingsThatCannotBeReadAreNamedWithTheSystemsReason) {
     fs::create_directories(dir_ / "a-folder");
+    ASSERT_EQ(mkfifo((dir_ / "a-pipe").c_str(), 0600), 0);
+    const fs::path defaultPlace = dir_ / "config/zorblemunk/gamecontrollerdb.txt";
+    fs::create_directories(defaultPlace.parent_path());
+    ASSERT_EQ(mkfifo(defaultPlace.c_str(), 0600), 0);
     struct Case {
-        const char* path;
-        const char* message;
+        std::string path;  // empty: the default place
+        std::string message;
     };
     const Case cases[] = {
         {"nowhere.txt", "zorblemunk: cannot read the pad mappings nowhere.txt: No such file or directory\n"},
-        {"a-folder", "zorblemunk: cannot read the pad mappings a-folder: Is a directory\n"},
+        {"a-folder", "zorblemunk: cannot read the pad mappings a-folder: it is a directory, not a file\n"},
+        {"a-pipe", "zorblemunk: cannot read the pad mappings a-pipe: it is a named pipe, not a file\n"},
+        {"",
+         "zorblemunk: cannot read the pad mappings " + defaultPlace.string() + ": it is a named pipe, not a file\n"},
     };
     for (const Case& c : cases) {
-        startGame({"--pad-mappings", c.path});
+        if (c.path.empty()) {
+            startGame({}, {"XDG_CONFIG_HOME=" + (dir_ / "config").string()});
+        } else {
+            startGame({"--pad-mappings", c.path});
+        }
         EXPECT_TRUE(waitForText([this] { return log(); }, c.message)) << log();
         ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
         std::optional<int> status = game_->wait(kPatience);

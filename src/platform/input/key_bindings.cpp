@@ -4,6 +4,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/shown_text.h"
 #include "platform/steering_keys.h"
 
 namespace zm {
@@ -41,7 +42,7 @@ std::optional<KeyBindings::Steering> KeyBindings::parse(std::string_view text, s
     std::vector<std::string> keys{std::istream_iterator<std::string>(words), {}};
     if (keys.size() != 4) {
         error = "four keys are needed, for up, left, right and down (alternatives joined by /), not \"" +
-                std::string(text) + "\"";
+                shownText(text) + "\"";
         return std::nullopt;
     }
     Steering steering;
@@ -54,7 +55,7 @@ std::optional<KeyBindings::Steering> KeyBindings::parse(std::string_view text, s
                    !((length == rest.size() || rest[length] == '/') && positionNamed(rest.substr(0, length))))
                 --length;
             if (length == 0) {
-                error = "no key is called \"" + std::string(rest.substr(0, rest.find('/', 1))) + "\"";
+                error = "no key is called \"" + shownText(rest.substr(0, rest.find('/', 1))) + "\"";
                 return std::nullopt;
             }
             steering[d].push_back(positionNamed(rest.substr(0, length))->usage);

@@ -1,18 +1,18 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 
 #include "platform/display/frame_pacer.h"
 #include "platform/display/frame_renderer.h"
 #include "platform/display/png_file.h"
 #include "platform/local_time.h"
 #include "platform/monotonic_clock.h"
+#include "platform/plain_file.h"
 #include "platform/script/program_time.h"
 #include "platform/script/script_follower.h"
 #include "platform/sdl/gamepads.h"
@@ -34,22 +34,17 @@ namespace {
 constexpr const char* kPausedTitle = " (paused)";
 
 // Adds the game controller mappings of a file, or says why they cannot be read. SDL names a
-// file it cannot open only as "Invalid RWops", and a folder opens but reads as nothing: the
-// system's reason is clearer.
-void addPadMappings(const char* path) {
-    struct stat found {};
-    const char* why = ::stat(path, &found) != 0 ? std::strerror(errno)
-                      : S_ISDIR(found.st_mode)  ? std::strerror(EISDIR)
-                                                : nullptr;
-    if (!why) {
-        if (std::FILE* file = std::fopen(path, "rb")) {
-            std::fclose(file);
-        } else {
-            why = std::strerror(errno);
-        }
+// file it cannot open only as "Invalid RWops", and it would wait for ever on a named pipe: the
+// file is read here, only when it is one.
+void addPadMappings(const std::string& path) {
+    std::string bytes;
+    std::string why = readPlainFile(path, bytes, std::numeric_limits<size_t>::max());
+    if (why.empty() &&
+        SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1) < 0) {
+        why = SDL_GetError();
     }
-    if (!why && SDL_GameControllerAddMappingsFromFile(path) < 0) why = SDL_GetError();
-    if (why) std::fprintf(stderr, "zorblemunk: cannot read the pad mappings %s: %s\n", path, why);
+    if (!why.empty())
+        std::fprintf(stderr, "zorblemunk: cannot read the pad mappings %s: %s\n", path.c_str(), why.c_str());
 }
 
 class SdlPlatform final : public Platform {
@@ -81,7 +76,7 @@ public:
         if (!session_.start(error)) return false;
         if (session_.controllers()) {
             // Before the pads present are opened, which happens as their events are handled.
-            if (!options_.padMappings.empty()) addPadMappings(options_.padMappings.c_str());
+            if (!options_.padMappings.empty()) addPadMappings(options_.padMappings);
             gamepads_ = std::make_unique<GamepadInput>();
         }
         presenter_ = std::make_unique<SdlPresenter>();
