@@ -2,15 +2,58 @@
 // run it asks for made. zorblemunk makes the headless runs and hands the others to
 // zorblemunk-window, built from the same files.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <unistd.h>
 
 #include "command_line.h"
+#include "platform/platform.h"
 #include "platform/script/script.h"
 #include "runs.h"
 #ifndef ZM_HEADLESS_PROGRAM
 #include "settings.h"
 #endif
 
+namespace {
+
+// Opens /dev/null on each of standard input, output and error that the program was started
+// without, as servers do, so that no file opened later takes its number: a recording would
+// otherwise get the messages meant for stderr, a table what is written to stdout. True when
+// stdout was one of them.
+bool openClosedStandardDescriptors() {
+    bool outputClosed = false;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        outputClosed = outputClosed || fd == STDOUT_FILENO;
+        // The lowest free number is the one closed, as the lower ones are open by now.
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+    return outputClosed;
+}
+
+// The answer of --help or --version reached stdout; false, with a line on stderr, when stdout
+// was closed or did not take it all (a full disk, /dev/full).
+bool answerWritten(bool outputClosed) {
+    std::cout.flush();
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout.good();
+    const int error = errno;
+    if (written && !outputClosed) return true;
+    std::fprintf(stderr, "zorblemunk: cannot write the answer to stdout: %s\n",
+                 outputClosed ? "it is closed" : std::strerror(error));
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const bool outputClosed = openClosedStandardDescriptors();
     zm::Options options;
     CLI::App app{"Two-player maze chase for one keyboard.", "zorblemunk"};
     zm::defineOptions(app, options);
@@ -18,8 +61,8 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e);
-        return status == 0 ? 0 : zm::kBadScriptStatus;
+        if (app.exit(e) != 0) return zm::kBadScriptStatus;
+        return answerWritten(outputClosed) ? 0 : zm::kFileFailedStatus;
     }
 #ifdef ZM_HEADLESS_PROGRAM
     if (!options.headless) return zm::runWindowProgram(argv);

@@ -73,6 +73,8 @@ bool isLeftoverOf(const std::string& entry, const std::string& base) {
 
 }  // namespace
 
+bool isRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 int PosixFileService::openReadWrite(const std::string& name, FileHandle& handle) {
     handle = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
     return handle < 0 ? errno : 0;

@@ -66,6 +66,10 @@ public:
     [[nodiscard]] virtual int remove(const std::string& name) = 0;
 };
 
+// The errors by which a folder or a file refuses this process a change that another way of
+// writing may still make (the file rewritten in place instead of replaced).
+bool isRefusal(int error);
+
 class PosixFileService : public FileService {
 public:
     int openReadWrite(const std::string& name, FileHandle& handle) override;

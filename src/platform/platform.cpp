@@ -72,12 +72,12 @@ void Platform::quitAsTheGameDoes() {
     exitProcess(0);
 }
 
-void Platform::fatalError(int errorNumber, const std::string& what) {
+void Platform::fatalError(int errorNumber, const std::string& what, int status) {
     std::string message = "zorblemunk: " + what + " (run-time error " + std::to_string(errorNumber) + ")";
     std::fprintf(stderr, "%s\n", message.c_str());
     std::fflush(stderr);
     showFatalMessage(message);
-    throw ProgramExit{errorNumber};
+    throw ProgramExit{status};
 }
 
 }  // namespace zm

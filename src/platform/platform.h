@@ -26,6 +26,13 @@ struct ProgramExit {
     int status;
 };
 
+// The statuses of a file that fails the program, in the manner of sysexits.h. The report names
+// the system's error number; the status says only which kind of failure it was.
+// A file operation the system refused or could not carry out (EX_IOERR).
+inline constexpr int kFileFailedStatus = 74;
+// A file another program holds or keeps changing: trying again later may work (EX_TEMPFAIL).
+inline constexpr int kFileBusyStatus = 75;
+
 inline constexpr uint8_t kTextMode = 3;
 inline constexpr uint8_t kMonoGraphicsMode = 15;
 inline constexpr uint8_t kColourGraphicsMode = 16;
@@ -95,8 +102,10 @@ public:
     // player's key: as the game's own quit (text mode, then status 0), the speaker silenced first.
     [[noreturn]] void quitAsTheGameDoes();
     // The fatal run-time error report: one line on stderr naming what failed and the error
-    // number, a message where the user is, then the end with that number as exit status.
-    [[noreturn]] void fatalError(int errorNumber, const std::string& what);
+    // number, a message where the user is, then the end with the status: a run-time error of
+    // the game's own (100, 101) is its status, the system's error numbers end with one of the
+    // file statuses above.
+    [[noreturn]] void fatalError(int errorNumber, const std::string& what, int status);
 
 protected:
     // Bring in what the outside world has for us (window events, script events) without waiting.

@@ -1,12 +1,17 @@
 #include "platform/whole_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/file_service.h"
+
 namespace zm {
 
-int writeWholeFile(const std::string& path, std::string_view bytes) {
+namespace {
+
+int writeInPlace(const std::string& path, std::string_view bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     int error = fd < 0 ? errno : 0;
     while (error == 0 && !bytes.empty()) {
@@ -17,6 +22,33 @@ int writeWholeFile(const std::string& path, std::string_view bytes) {
         if (n > 0) bytes.remove_prefix(static_cast<size_t>(n));
     }
     if (fd >= 0 && ::close(fd) != 0 && error == 0) error = errno;
+    return error;
+}
+
+}  // namespace
+
+int writeWholeFile(const std::string& path, std::string_view bytes) {
+    PosixFileService files;
+    FileInfo old;
+    const int found = files.describe(path, old);
+    if (found != 0 && found != ENOENT) return found;
+    // Hard links share the file itself: a new file would leave the other names on the old one.
+    if (found == 0 && (!old.regular || old.links > 1)) return writeInPlace(path, bytes);
+    std::string target;
+    if (int error = files.followLinks(path, target)) return error;
+
+    std::string temp;
+    FileHandle handle = kNoFile;
+    if (int error = files.createBeside(target, temp, handle)) {
+        return found == 0 && isRefusal(error) ? writeInPlace(target, bytes) : error;
+    }
+    size_t done = 0;
+    int error = files.write(handle, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), done);
+    if (error == 0 && done < bytes.size()) error = ENOSPC;
+    if (error == 0) error = files.flush(handle);
+    if (const int closed = files.close(handle); error == 0) error = closed;
+    if (error == 0) error = files.replace(temp, target);
+    if (error != 0) (void)files.remove(temp);
     return error;
 }
 

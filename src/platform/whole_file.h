@@ -1,13 +1,17 @@
 #pragma once
-// Writing a whole output file (a dump, a screenshot) so that every failure shows: a full disk,
-// a device that takes nothing (/dev/full), a folder that cannot be written.
+// Writing a whole output file (a dump, a screenshot) as the high-score table is written: the
+// bytes go to a new file beside the old one, which takes its place only once they are all on
+// the disk, so a full disk or a crash leaves the older file as it was. Every failure shows: a
+// full disk, a device that takes nothing (/dev/full), a folder that cannot be written.
 #include <string>
 #include <string_view>
 
 namespace zm {
 
-// Creates or overwrites the file with the bytes. 0, or the error number of the first step that
-// failed (the close included).
+// Makes the bytes the whole of the file the path leads to (through symbolic links), or of a
+// new one. A device or a pipe (/dev/full, /dev/stdout) takes them where it is, and so does a
+// file that cannot be replaced: one with several hard links, or one in a folder this process
+// may not write. 0, or the error number of the first step that failed (the close included).
 [[nodiscard]] int writeWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace zm

@@ -29,12 +29,12 @@ LockedTable::~LockedTable() {
 
 void LockedTable::open() {
     if (int error = files_.followLinks(name_, target_)) {
-        platform_.fatalError(error, failureText("cannot follow the links of", table_, error));
+        tableFailed(platform_, error, "cannot follow the links of", table_);
     }
     if (target_ != name_) table_ += " (a link to " + fullPath(target_) + ")";
     for (int attempt = 1; !openOnce(); ++attempt) {
         if (attempt == kMaxOpenAttempts) {
-            platform_.fatalError(EAGAIN, "cannot save into " + table_ + ": it keeps being replaced");
+            platform_.fatalError(EAGAIN, "cannot save into " + table_ + ": it keeps being replaced", kFileBusyStatus);
         }
     }
     files_.removeLeftoversBeside(target_);
@@ -47,34 +47,39 @@ bool LockedTable::openOnce() {
     if (error == ENOENT) {
         error = files_.createNew(target_, handle);
         if (error == EEXIST) return false;  // another game made it just now
-        if (error) platform_.fatalError(error, failureText("cannot create", table_, error));
+        if (error) tableFailed(platform_, error, "cannot create", table_);
         madeEmpty_ = true;
     } else if (error) {
-        platform_.fatalError(error, failureText("cannot write", table_, error));
+        tableFailed(platform_, error, "cannot write", table_);
     }
     handle_ = handle;
 
     if ((error = files_.describe(handle_, info_))) {
-        platform_.fatalError(error, failureText("cannot look at", table_, error));
+        tableFailed(platform_, error, "cannot look at", table_);
     }
-    if (!info_.regular) platform_.fatalError(kNotAFileError, "cannot write " + table_ + ": it is not a regular file");
+    if (!info_.regular) {
+        platform_.fatalError(kNotAFileError, "cannot write " + table_ + ": it is not a regular file",
+                             kFileFailedStatus);
+    }
     if ((error = files_.lockExclusive(handle_, kTableLockWaitMs))) {
         if (error == EWOULDBLOCK) {
-            platform_.fatalError(error, "cannot save into " + table_ + ": another game has held it for " +
-                                            std::to_string(kTableLockWaitMs / 1000) + " seconds");
+            platform_.fatalError(error,
+                                 "cannot save into " + table_ + ": another game has held it for " +
+                                     std::to_string(kTableLockWaitMs / 1000) + " seconds",
+                                 kFileBusyStatus);
         }
-        platform_.fatalError(error, failureText("cannot lock", table_, error));
+        tableFailed(platform_, error, "cannot lock", table_);
     }
 
     // While this game waited, the one that held the lock may have put a new file in the place of
     // this one, or removed the empty file it had made.
     if ((error = files_.describe(handle_, info_))) {
-        platform_.fatalError(error, failureText("cannot look at", table_, error));
+        tableFailed(platform_, error, "cannot look at", table_);
     }
     FileInfo there;
     error = files_.describe(target_, there);
     if (error == 0 && there.sameFileAs(info_) && info_.links > 0) return true;
-    if (error != 0 && error != ENOENT) platform_.fatalError(error, failureText("cannot look at", table_, error));
+    if (error != 0 && error != ENOENT) tableFailed(platform_, error, "cannot look at", table_);
     madeEmpty_ = false;
     closeHandle();
     return false;
@@ -85,7 +90,7 @@ std::vector<HighScoreEntry> LockedTable::readAll() {
     for (int64_t position = 0;; position += kRecordSize) {
         int64_t size = 0;
         if (int error = files_.size(handle_, size)) {
-            platform_.fatalError(error, failureText("cannot find the end of", table_, error));
+            tableFailed(platform_, error, "cannot find the end of", table_);
         }
         if (position >= size) return table;
         table.push_back(readRecord(platform_, handle_, table_));
@@ -115,22 +120,23 @@ void LockedTable::rewriteInPlace(const std::vector<HighScoreEntry>& table) {
         HighScoreRecord record = encodeRecord(entry);
         bytes.append(record.begin(), record.end());
     }
-    if (int error = files_.seek(handle_, 0)) platform_.fatalError(error, failureText("cannot write", table_, error));
+    if (int error = files_.seek(handle_, 0)) tableFailed(platform_, error, "cannot write", table_);
     size_t done = 0;
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
     if (int error = files_.write(handle_, data, bytes.size(), done)) {
-        platform_.fatalError(error, failureText("cannot write", table_, error));
+        tableFailed(platform_, error, "cannot write", table_);
     }
     if (done < bytes.size()) {
-        platform_.fatalError(kShortWriteError, "cannot write " + table_ + ": a record was written only in part");
+        platform_.fatalError(kShortWriteError, "cannot write " + table_ + ": a record was written only in part",
+                             kShortWriteError);
     }
-    if (int error = files_.flush(handle_)) platform_.fatalError(error, failureText("cannot write", table_, error));
+    if (int error = files_.flush(handle_)) tableFailed(platform_, error, "cannot write", table_);
     madeEmpty_ = false;
 }
 
 void LockedTable::close() {
     FileHandle handle = std::exchange(handle_, kNoFile);
-    if (int error = files_.close(handle)) platform_.fatalError(error, failureText("cannot close", table_, error));
+    if (int error = files_.close(handle)) tableFailed(platform_, error, "cannot close", table_);
 }
 
 void LockedTable::closeHandle() { (void)files_.close(std::exchange(handle_, kNoFile)); }

@@ -23,7 +23,7 @@ class Platform;
 
 // How long a save waits for another game's save before it gives up with a report.
 inline constexpr int kTableLockWaitMs = 5000;
-// The status of a save refused because the name leads to something that is not a file.
+// The error a save is refused with when the name leads to something that is not a file.
 inline constexpr int kNotAFileError = EINVAL;
 
 class LockedTable {

@@ -1,6 +1,5 @@
 #include "scores/record_file.h"
 
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -11,19 +10,19 @@ namespace zm {
 
 std::string tableNamed(const std::string& fileName) { return "the high-score table " + fullPath(fileName); }
 
-std::string failureText(const std::string& doing, const std::string& table, int error) {
-    return doing + " " + table + ": " + std::strerror(error);
+void tableFailed(Platform& platform, int error, const std::string& doing, const std::string& table) {
+    platform.fatalError(error, doing + " " + table + ": " + std::strerror(error), kFileFailedStatus);
 }
-
-bool isRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 HighScoreEntry readRecord(Platform& platform, FileHandle handle, const std::string& table) {
     HighScoreRecord record{};
     size_t done = 0;
     if (int error = platform.files().read(handle, record.data(), record.size(), done)) {
-        platform.fatalError(error, failureText("cannot read", table, error));
+        tableFailed(platform, error, "cannot read", table);
     }
-    if (done < record.size()) platform.fatalError(kShortReadError, table + " ends in the middle of a record");
+    if (done < record.size()) {
+        platform.fatalError(kShortReadError, table + " ends in the middle of a record", kShortReadError);
+    }
     return decodeRecord(record);
 }
 
@@ -45,7 +44,7 @@ bool RecordReader::open() {
 bool RecordReader::atEnd() {
     int64_t size = 0;
     if (int error = files_.size(handle_, size)) {
-        platform_.fatalError(error, failureText("cannot find the end of", table_, error));
+        tableFailed(platform_, error, "cannot find the end of", table_);
     }
     return position_ >= size;
 }
@@ -58,7 +57,7 @@ HighScoreEntry RecordReader::read() {
 
 void RecordReader::close() {
     FileHandle handle = std::exchange(handle_, kNoFile);
-    if (int error = files_.close(handle)) platform_.fatalError(error, failureText("cannot close", table_, error));
+    if (int error = files_.close(handle)) tableFailed(platform_, error, "cannot close", table_);
 }
 
 TableWriter::TableWriter(Platform& platform, std::string fileName, std::string table)
@@ -71,9 +70,9 @@ void TableWriter::discard() {
     if (!tempName_.empty()) (void)files_.remove(std::exchange(tempName_, {}));
 }
 
-void TableWriter::fail(int error, const std::string& what) {
+void TableWriter::fail(int error, const std::string& doing) {
     discard();
-    platform_.fatalError(error, what);
+    tableFailed(platform_, error, doing, table_);
 }
 
 bool TableWriter::create() {
@@ -81,7 +80,7 @@ bool TableWriter::create() {
     if (int error = files_.createBeside(name_, tempName_, handle)) {
         tempName_.clear();  // nothing was made, so nothing is removed
         if (isRefusal(error)) return false;
-        platform_.fatalError(error, failureText("cannot make a new copy of", table_, error));
+        tableFailed(platform_, error, "cannot make a new copy of", table_);
     }
     handle_ = handle;
     return true;
@@ -91,21 +90,25 @@ void TableWriter::write(const HighScoreEntry& entry) {
     HighScoreRecord record = encodeRecord(entry);
     size_t done = 0;
     if (int error = files_.write(handle_, record.data(), record.size(), done)) {
-        fail(error, failureText("cannot write", table_, error));
+        fail(error, "cannot write");
     }
-    if (done < record.size()) fail(kShortWriteError, "cannot write " + table_ + ": a record was written only in part");
+    if (done < record.size()) {
+        discard();
+        platform_.fatalError(kShortWriteError, "cannot write " + table_ + ": a record was written only in part",
+                             kShortWriteError);
+    }
 }
 
 bool TableWriter::commit() {
-    if (int error = files_.flush(handle_)) fail(error, failureText("cannot write", table_, error));
+    if (int error = files_.flush(handle_)) fail(error, "cannot write");
     FileHandle handle = std::exchange(handle_, kNoFile);
-    if (int error = files_.close(handle)) fail(error, failureText("cannot close the new copy of", table_, error));
+    if (int error = files_.close(handle)) fail(error, "cannot close the new copy of");
     if (int error = files_.replace(tempName_, name_)) {
         if (isRefusal(error)) {
             discard();
             return false;
         }
-        fail(error, failureText("cannot put the new copy in the place of", table_, error));
+        fail(error, "cannot put the new copy in the place of");
     }
     tempName_.clear();
     return true;

@@ -1,9 +1,10 @@
 #pragma once
 // The high-score file as the game uses it: read the stored records of an existing file in
 // order, and write a whole new table beside it that takes its place only when complete.
-// Every failure but the first open is fatal: the platform's run-time error report ends the
-// program with the error number (100 for a record cut short, 101 for a write cut short) and
-// names the table by its full path and what was being done.
+// Every failure but the first open is fatal: the platform's run-time error report names the
+// table by its full path, what was being done and the error number, and ends the program. The
+// game's own errors, 100 for a record cut short and 101 for a write cut short, are their own
+// exit status; an operation the system fails ends with the status of a failed file.
 #include <cstdint>
 #include <string>
 
@@ -19,8 +20,9 @@ inline constexpr int kShortWriteError = 101;
 
 // "the high-score table /full/path/Zorblem.His", for the reports.
 std::string tableNamed(const std::string& fileName);
-// "<doing> <table>: <the system's words for the error>".
-std::string failureText(const std::string& doing, const std::string& table, int error);
+// Ends the program on an operation the system failed: "<doing> <table>: <the system's words for
+// the error>", with its number, and the status of a failed file.
+[[noreturn]] void tableFailed(Platform& platform, int error, const std::string& doing, const std::string& table);
 
 // Reads the next record at the handle's position; a failure or a record cut short is fatal.
 HighScoreEntry readRecord(Platform& platform, FileHandle handle, const std::string& table);
@@ -69,7 +71,8 @@ public:
     bool commit();
 
 private:
-    [[noreturn]] void fail(int error, const std::string& what);
+    // Removes the new file, then ends the program as tableFailed does.
+    [[noreturn]] void fail(int error, const std::string& doing);
     void discard();
 
     Platform& platform_;
@@ -79,9 +82,5 @@ private:
     std::string tempName_;
     FileHandle handle_ = kNoFile;
 };
-
-// The errors by which a folder or a file refuses this process a change that another way of
-// writing may still make.
-bool isRefusal(int error);
 
 }  // namespace zm

@@ -1,11 +1,18 @@
 // The outside contracts of the program: its options, bad scripts, and the dumps and logs of a
 // headless run.
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 #include "e2e/run_binary.h"
 
@@ -70,6 +77,60 @@ TEST(CommandLine, VersionAndHelp) {
     for (const char* option : {"--scale", "--fullscreen", "--square-pixels", "--integer-scaling", "--volume",
                                "--speaker-filter", "--headless", "--script", "--speaker-log", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+// The status of a file the program could not write, as the manual lists it (EX_IOERR).
+constexpr int kFileFailedStatus = 74;
+
+// An answer that did not reach its reader is no success, even when nobody is there to see it.
+TEST(CommandLine, VersionAndHelpFailWhenTheirAnswerCannotBeWritten) {
+    struct Case {
+        const char* what;
+        std::function<void()> stdoutAs;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"stdout closed", [] { ::close(1); }, "cannot write the answer to stdout: it is closed"},
+        {"stdout a full disk",
+         [] {
+             const int full = ::open("/dev/full", O_WRONLY);
+             if (full >= 0) ::dup2(full, 1);
+         },
+         "cannot write the answer to stdout: No space left on device"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.what).find("full") != std::string::npos && !fs::exists("/dev/full")) continue;
+        for (const char* option : {"--version", "--help"}) {
+            RunFolder folder;
+            RunResult r = finish(startIn(folder, {option}, "", RunAs::tester, c.stdoutAs));
+            EXPECT_EQ(r.status, kFileFailedStatus) << c.what << " " << option;
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << " " << option << ": " << r.err;
+        }
+    }
+}
+
+// A program started with stdin, stdout or stderr closed must not hand their numbers to the files
+// it opens: the messages meant for stderr would end up in them.
+TEST(CommandLine, ClosedStandardDescriptorsTakeNoFileOfTheRun) {
+    struct Case {
+        const char* what;
+        std::vector<int> closed;
+    };
+    const Case cases[] = {{"stderr", {2}}, {"stdout and stderr", {1, 2}}, {"all three", {0, 1, 2}}};
+    for (const Case& c : cases) {
+        RunFolder folder;
+        // Used up at the start prompt: the run ends with a line on stderr while the log is open.
+        writeFile(folder.path() / "run.script", "0 keys c\n10 text title.txt\n");
+        RunResult r = finish(startIn(folder, {"--headless", "--script", "run.script", "--speaker-log", "speaker.log"},
+                                     "", RunAs::tester, [&c] {
+                                         for (int fd : c.closed) ::close(fd);
+                                     }));
+        EXPECT_EQ(r.status, 3) << c.what;
+        const std::string log = r.file("speaker.log");
+        EXPECT_EQ(log.find("zorblemunk"), std::string::npos) << c.what;
+        EXPECT_EQ(log.find_first_not_of("0123456789 tonef\n"), std::string::npos) << c.what;
+        EXPECT_EQ(lineCount(r.file("title.txt")), 25u) << c.what;
     }
 }
 
@@ -207,6 +268,31 @@ TEST(Scripts, AnOutputToAFullDiskEndsTheRunWith2AndSaysSo) {
     RunResult r = runIn(folder, {"--record", "/dev/full"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("/dev/full: cannot write the recording"), std::string::npos) << r.err;
+}
+
+// A disk that fills while a dump is written keeps the dump of the same name made before: the
+// new one is written beside it and takes its place only when whole.
+TEST(Scripts, ADumpThatFailsOnAFullDiskLeavesTheOlderOne) {
+    constexpr rlim_t kRoomOnDisk = 1000;  // bytes a file may grow to; every dump here is larger
+    for (const char* action : {"shot", "text", "state"}) {
+        RunFolder folder;
+        const std::string older = std::string("the older ") + action + " dump\n";
+        writeFile(folder.path() / "dump", older);
+        writeFile(folder.path() / "run.script", std::string("0 keys c\n5 ") + action + " dump\n9 keys q\n");
+        RunResult r = finish(startIn(folder, {"--headless", "--script", "run.script"}, "", RunAs::tester, [] {
+            std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the program
+            const rlimit room{kRoomOnDisk, kRoomOnDisk};
+            ::setrlimit(RLIMIT_FSIZE, &room);
+        }));
+        EXPECT_EQ(r.status, 2) << action;
+        EXPECT_NE(r.err.find("run.script:2: cannot write dump: File too large"), std::string::npos)
+            << action << ": " << r.err;
+        EXPECT_EQ(r.file("dump"), older) << action;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder.path())) left.push_back(entry.path().filename());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"dump", "run.script"})) << action;
+    }
 }
 
 TEST(Dumps, ShotIsA640By350Png) {

@@ -3,12 +3,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "e2e/run_binary.h"
@@ -96,6 +98,42 @@ TEST_F(HighScoresRun, FileCutShortStopsTheProgramWithError100AndIsKept) {
     std::string err = readAll(dir_ / "stderr.txt");
     EXPECT_NE(err.find("Zorblem.His"), std::string::npos) << err;
     EXPECT_NE(err.find("100"), std::string::npos) << err;
+}
+
+// A table the system will not let the game write ends the run with the status of a failed file
+// (EX_IOERR, as the manual lists it), never with the error's own number: "no such file" is 2,
+// the status of a bad command line. The report still names the error and its number.
+TEST(TableFailureRuns, EndWithTheStatusOfAFailedFileAndNameTheError) {
+    constexpr int kFileFailedStatus = 74;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& folder)> prepare;  // before the run
+        bool folderGoes;                                      // the current folder is removed at the start
+        std::string says;
+    };
+    const Case cases[] = {
+        {"the current folder deleted", [](const fs::path&) {}, true,
+         "Zorblem.His: No such file or directory (run-time error 2)"},
+        {"a link to a table in a folder that is gone",
+         [](const fs::path& folder) { fs::create_symlink("gone/Zorblem.His", folder / "Zorblem.His"); }, false,
+         "No such file or directory (run-time error 2)"},
+        {"a folder where the table should be",
+         [](const fs::path& folder) { fs::create_directory(folder / "Zorblem.His"); }, false,
+         "Is a directory (run-time error 21)"},
+    };
+    for (const Case& c : cases) {
+        zm::e2e::RunFolder scripts, folder;
+        writeAll(scripts.path() / "run.script", scriptWithNames("Ann<enter><enter>"));
+        c.prepare(folder.path());
+        const fs::path gone = folder.path();
+        zm::e2e::RunResult result = zm::e2e::finish(
+            zm::e2e::startIn(folder, {"--headless", "--script", (scripts.path() / "run.script").string()}, "",
+                             zm::e2e::RunAs::tester, [&] {
+                                 if (c.folderGoes) ::rmdir(gone.c_str());
+                             }));
+        EXPECT_EQ(result.status, kFileFailedStatus) << c.what << ": " << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << c.what << ": " << result.err;
+    }
 }
 
 // The names in a table file, in file order.

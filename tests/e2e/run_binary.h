@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -78,10 +79,11 @@ enum class RunAs { tester, unprivileged };
 inline constexpr uid_t kUnprivilegedUser = 65534;
 
 // Starts ZM_BINARY with the arguments in folder as current directory (stdin empty); `tag` keeps
-// the stdout and stderr of runs started side by side apart. A run that hangs is killed by the
-// alarm it carries, so a broken build cannot stall the suite.
+// the stdout and stderr of runs started side by side apart. `inChild`, when given, is done in the
+// new process just before the program starts (a descriptor closed, a limit set). A run that
+// hangs is killed by the alarm it carries, so a broken build cannot stall the suite.
 inline StartedRun startIn(const RunFolder& folder, const std::vector<std::string>& args, const std::string& tag = "",
-                          RunAs as = RunAs::tester) {
+                          RunAs as = RunAs::tester, const std::function<void()>& inChild = {}) {
     // The outputs go beside the folder, which may be one the run cannot write.
     const std::string base = folder.path().string() + tag;
     StartedRun run{-1, folder.path(), base + ".stderr", base + ".stdout"};
@@ -103,6 +105,7 @@ inline StartedRun startIn(const RunFolder& folder, const std::vector<std::string
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        if (inChild) inChild();
         std::vector<char*> argv;
         std::string binary = ZM_BINARY;
         argv.push_back(binary.data());

@@ -230,11 +230,13 @@ TEST_F(FailingDisk, EveryFailureEndsCleanlyAndKeepsAWholeTable) {
                     if (op == Op::open && nth == 1) {
                         EXPECT_EQ(status, -1) << context;
                     } else {
-                        int expected = how != How::shortCount ? error
-                                       : op == Op::read       ? kShortReadError
-                                                              : kShortWriteError;
-                        EXPECT_EQ(status, expected) << context;
-                        EXPECT_NE(report.find("(run-time error " + std::to_string(expected) + ")"), std::string::npos)
+                        // The system's error is named and ends with the status of a failed file;
+                        // a record cut short is the game's own error and its own status.
+                        const int named = how != How::shortCount ? error
+                                          : op == Op::read       ? kShortReadError
+                                                                 : kShortWriteError;
+                        EXPECT_EQ(status, how != How::shortCount ? kFileFailedStatus : named) << context;
+                        EXPECT_NE(report.find("(run-time error " + std::to_string(named) + ")"), std::string::npos)
                             << context << ": " << report;
                     }
                     EXPECT_EQ(fileBytes(), clean.tables[static_cast<size_t>(faulty.renames)]) << context;

@@ -164,7 +164,7 @@ TEST_F(SaveTest, IncompleteLastRecordStopsWith100BeforeWriting) {
 TEST_F(SaveTest, ReadOnlyFileStopsWithAccessDeniedAndStaysAsItWas) {
     writeTable({{"a", 50}});
     ASSERT_EQ(chmod(kScoreFile, 0444), 0);
-    EXPECT_EQ(exitStatusAsUnprivileged([&] { save("n", 99); }), EACCES);
+    EXPECT_EQ(exitStatusAsUnprivileged([&] { save("n", 99); }), kFileFailedStatus);
     EXPECT_EQ(fileBytes(), bytesOf({{"a", 50}}));
     EXPECT_TRUE(strayFiles().empty());
 }
@@ -174,7 +174,7 @@ TEST_F(SaveTest, FileThatCannotBeOpenedForWritingIsNotCreatedAfresh) {
     files.openError = EACCES;
     platform.setFileService(&files);
     writeTable({{"a", 50}});
-    EXPECT_EQ(exitStatusOf([&] { save("n", 99); }), EACCES);
+    EXPECT_EQ(exitStatusOf([&] { save("n", 99); }), kFileFailedStatus);
     EXPECT_EQ(fileBytes(), bytesOf({{"a", 50}}));
     EXPECT_TRUE(strayFiles().empty());
 }
@@ -189,9 +189,9 @@ struct DiskFault {
 
 TEST_F(SaveTest, FailingDiskLeavesTheOldTableAndNoTemporaryFile) {
     const std::vector<DiskFault> faults = {
-        {"disk full", ENOSPC, SIZE_MAX, 0, ENOSPC},
+        {"disk full", ENOSPC, SIZE_MAX, 0, kFileFailedStatus},
         {"a record written in part", 0, 20, 0, 101},
-        {"flush fails", 0, SIZE_MAX, EIO, EIO},
+        {"flush fails", 0, SIZE_MAX, EIO, kFileFailedStatus},
     };
     for (const DiskFault& f : faults) {
         SCOPED_TRACE(f.what);
@@ -213,7 +213,7 @@ TEST_F(SaveTest, FailingDiskOnTheFirstSaveLeavesNoFile) {
     FaultyFiles files;
     files.writeError = ENOSPC;
     platform.setFileService(&files);
-    EXPECT_EQ(exitStatusOf([&] { save("n", 45); }), ENOSPC);
+    EXPECT_EQ(exitStatusOf([&] { save("n", 45); }), kFileFailedStatus);
     EXPECT_FALSE(fileExists());
     EXPECT_TRUE(strayFiles().empty());
 }

@@ -157,7 +157,7 @@ TEST_F(ScreenTest, WriteProtectedFileShowsPlayersAloneThenStopsOnTheSave) {
     writeTable(fullTable());
     setScores(1, 2);
     platform.typeKeys("n\r");
-    EXPECT_EQ(exitStatusOf([&] { showHighScores(game); }), EACCES);
+    EXPECT_EQ(exitStatusOf([&] { showHighScores(game); }), kFileFailedStatus);
     EXPECT_EQ(row(5), playerRow(1, 2));
     // Player 1 typed at row 2; the save stopped before its name field was rewritten.
     EXPECT_EQ(row(6).substr(17, 15), " 2. n" + std::string(9, '\xB0') + " ");

@@ -69,9 +69,10 @@ TEST_F(SharedTable, ALockHeldTooLongIsAReportedFailureAndTheTableStays) {
     ImpatientFiles files;
     platform.setFileService(&files);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(exitStatusOf([&] { save("n", 99); }), EWOULDBLOCK);
+    EXPECT_EQ(exitStatusOf([&] { save("n", 99); }), kFileBusyStatus);
     std::string report = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(report.find("another game has held it"), std::string::npos) << report;
+    EXPECT_NE(report.find("(run-time error " + std::to_string(EWOULDBLOCK) + ")"), std::string::npos) << report;
     ::close(holder);
     EXPECT_EQ(fileBytes(), bytesOf({{"a", 50}}));
     EXPECT_TRUE(strayFiles().empty());
@@ -187,9 +188,11 @@ TEST_F(SharedTable, ANameThatLeadsToNoRegularFileIsRefusedAndReported) {
         SCOPED_TRACE(c.what);
         fs::create_symlink(c.leadsTo, kScoreFile);
         ::testing::internal::CaptureStderr();
-        EXPECT_EQ(exitStatusOf([&] { save("n", 60); }), kNotAFileError);
+        EXPECT_EQ(exitStatusOf([&] { save("n", 60); }), kFileFailedStatus);
         std::string report = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(report.find("is not a regular file"), std::string::npos) << report;
+        EXPECT_NE(report.find("is not a regular file (run-time error " + std::to_string(kNotAFileError) + ")"),
+                  std::string::npos)
+            << report;
         EXPECT_TRUE(fs::is_symlink(kScoreFile));
         fs::remove(kScoreFile);
     }
@@ -240,8 +243,9 @@ TEST_F(SharedTable, ReportsNameTheFullPathAndWhatWasBeingDone) {
         ::testing::internal::CaptureStderr();
         int status = exitStatusAsUnprivileged([&] { save("n", 60); }, c.dirMode);
         std::string report = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, EACCES);
-        EXPECT_NE(report.find(c.report), std::string::npos) << report;
+        EXPECT_EQ(status, kFileFailedStatus);
+        EXPECT_NE(report.find(c.report + " (run-time error " + std::to_string(EACCES) + ")"), std::string::npos)
+            << report;
         fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove(kScoreFile);
     }
