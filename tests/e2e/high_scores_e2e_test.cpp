@@ -113,7 +113,7 @@ TEST(TableFailureRuns, EndWithTheStatusOfAFailedFileAndNameTheError) {
     };
     const Case cases[] = {
         {"the current folder deleted", [](const fs::path&) {}, true,
-         "Zorblem.His: No such file or directory (run-time error 2)"},
+         "Zorblem.His (in the current folder, which has been deleted): No such file or directory (run-time error 2)"},
         {"a link to a table in a folder that is gone",
          [](const fs::path& folder) { fs::create_symlink("gone/Zorblem.His", folder / "Zorblem.His"); }, false,
          "No such file or directory (run-time error 2)"},
