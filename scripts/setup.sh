@@ -7,14 +7,14 @@
 set -euo pipefail
 # Building the game, and what it needs at run time (the -dev packages bring the libraries; ENet and
 # libsodium, for online play, are found through pkg-config).
-play_packages=(build-essential cmake pkg-config libsdl2-dev libsdl2-image-dev libcli11-dev nlohmann-json3-dev
+play_packages=(build-essential cmake pkg-config libsdl2-dev libcli11-dev nlohmann-json3-dev
                libtomlplusplus-dev libenet-dev libsodium-dev libpng-dev console-data)
-# The presets and the tests: GoogleTest and Google Benchmark, the virtual X server with its window
+# The presets and the tests: SDL2_image (the tests read the PNGs back), GoogleTest and Google Benchmark, the virtual X server with its window
 # manager and its typing, the fuzzers' clang, git (the format check's file list), the man page
 # check, the measuring scripts (online play's over delayed links: namespaces, a VDE switch and its
 # wirefilter, ping; the sound server the CPU figures can send the sound to), the package's tools (dpkg-shlibdeps needs file; its checks), and the browser
 # version's compiler and the browser its tests run in.
-test_packages=(ninja-build libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-xkb-utils clang
+test_packages=(libsdl2-image-dev ninja-build libgtest-dev libbenchmark-dev xvfb xauth openbox xdotool x11-utils x11-xkb-utils clang
                libclang-rt-dev git groff-base python3 iproute2 iputils-ping vde-switch vde-wirefilter file lintian
                appstream desktop-file-utils emscripten chromium pulseaudio)
 # Taken where the release has them: the clang-format the sources are formatted with (Debian 12's;

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "e2e/png_reader.h"
 #include "e2e/run_binary.h"
-#include "platform/sdl/png_reader.h"
 
 namespace zm::e2e {
 namespace {
+
+using zm::testing::readPng;
 
 RgbImage load(const std::string& path) {
     RgbImage image;

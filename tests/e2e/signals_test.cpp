@@ -15,15 +15,17 @@
 #include <unistd.h>
 #include <vector>
 
+#include "e2e/png_reader.h"
 #include "e2e/run_binary.h"
 #include "e2e/x_session.h"  // last, for Xlib's macros
 #include "platform/display/font_8x14.h"
 #include "platform/display/frame_renderer.h"
-#include "platform/sdl/png_reader.h"
 #include "scores/high_score_entry.h"
 
 namespace zm {
 namespace {
+
+using zm::testing::readPng;
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

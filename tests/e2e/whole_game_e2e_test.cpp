@@ -3,12 +3,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "e2e/png_reader.h"
 #include "e2e/run_binary.h"
 #include "game/ghost_states.h"
-#include "platform/sdl/png_reader.h"
 
 namespace zm::e2e {
 namespace {
+
+using zm::testing::readPng;
 
 nlohmann::json state(const RunResult& run, const std::string& name) { return nlohmann::json::parse(run.file(name)); }
 

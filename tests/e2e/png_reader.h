@@ -1,12 +1,17 @@
-#include "platform/sdl/png_reader.h"
-
+#pragma once
+// Reads a PNG file back as an RGB image, to compare screenshots and dumps with what they should
+// show. The tests alone read PNGs: the program only writes them.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cstring>
+#include <string>
 
-namespace zm {
+#include "platform/display/frame_renderer.h"
 
-bool readPng(const std::string& path, RgbImage& image, std::string& error) {
+namespace zm::testing {
+
+// Returns false and fills error when the file cannot be read as an image.
+inline bool readPng(const std::string& path, RgbImage& image, std::string& error) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         error = IMG_GetError();
@@ -30,4 +35,4 @@ bool readPng(const std::string& path, RgbImage& image, std::string& error) {
     return true;
 }
 
-}  // namespace zm
+}  // namespace zm::testing
