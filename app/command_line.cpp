@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -31,8 +32,8 @@ CLI::Validator numberFrom(int low, int high) {
             const char* end = text.data() + text.size();
             const auto [stop, error] = std::from_chars(text.data(), end, value);
             if (error != std::errc{} || stop != end || value < low || value > high) {
-                return "the value must be " + std::to_string(low) + " to " + std::to_string(high) + ", not " +
-                       shownText(text);
+                return "the value must be a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                       ", not " + shownText(text);
             }
             text = std::to_string(value);
             return std::string{};
@@ -61,6 +62,20 @@ CLI::Validator aTableFile() {
         },
         "");
 }
+
+// The help names what each option takes; which options go together is said when a command line
+// puts them together wrongly, not at every option.
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        if (option->get_type_size() == 0 || option->get_type_name().empty()) return "";
+        return " " + option->get_type_name();
+    }
+};
+
+constexpr const char* kHelpFooter =
+    "In the window: Alt+Enter or F11 full screen, F12 a screenshot (Shift+F12 the raw frame), Pause holds\n"
+    "the game. The game's keys, the settings file, scripts and online play: man 6 zorblemunk.";
 
 // How the game looks and sounds in the window.
 void defineWindowOptions(CLI::App& app, Options& options) {
@@ -183,6 +198,8 @@ void defineOptions(CLI::App& app, Options& options) {
     defineRunOptions(app, options);
     definePlayerOptions(app, options);
     defineChecks(app);
+    app.formatter(std::make_shared<HelpFormatter>());
+    app.footer(kHelpFooter);
     app.failure_message(
         [](const CLI::App* a, const CLI::Error& e) { return "zorblemunk: " + CLI::FailureMessage::simple(a, e); });
 }

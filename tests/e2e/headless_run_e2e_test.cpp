@@ -78,6 +78,12 @@ TEST(CommandLine, VersionAndHelp) {
                                "--speaker-filter", "--headless", "--script", "--speaker-log", "--version"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+    // Which options go together is told when they are put together wrongly, not at each option;
+    // the help ends with the window's own keys and where the rest is told.
+    EXPECT_EQ(help.out.find("Excludes"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find("Needs"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("F11 full screen"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("man 6 zorblemunk"), std::string::npos) << help.out;
 }
 
 // The status of a file the program could not write, as the manual lists it (EX_IOERR).

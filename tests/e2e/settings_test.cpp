@@ -72,9 +72,10 @@ TEST_F(SettingsFile, ABadValueIsNamedByFileLineAndSettingAndEndsTheRunLikeABadOp
         const char* message;
     };
     const Case cases[] = {
-        {"scale = 2\nvolume = 200\n", "s.conf:2: volume: the value must be 0 to 100, not 200"},
-        {"volume = true\n", "s.conf:1: volume: the value must be 0 to 100, not true"},  // a switch is no number
-        {"volume = \"0x10\"\n", "s.conf:1: volume: the value must be 0 to 100, not 0x10"},
+        {"scale = 2\nvolume = 200\n", "s.conf:2: volume: the value must be a whole number from 0 to 100, not 200"},
+        {"volume = true\n",
+         "s.conf:1: volume: the value must be a whole number from 0 to 100, not true"},  // a switch is no number
+        {"volume = \"0x10\"\n", "s.conf:1: volume: the value must be a whole number from 0 to 100, not 0x10"},
         {"fullscreen = 1\n", "s.conf:1: fullscreen: the value must be true or false, not 1"},
         {"speaker-filter = \"loud\"\n", "s.conf:1: speaker-filter: the value must be on or off, not loud"},
         {"scaler = \"round\"\n", "s.conf:1: scaler: the value must be sharp, pixel or smooth, not round"},
@@ -176,7 +177,8 @@ TEST_F(SettingsFile, AMessageQuotesAtMostEightyCharactersOfAValue) {
         std::string message;
     };
     const Case cases[] = {
-        {"volume = \"" + longWord + "\"\n", "s.conf:1: volume: the value must be 0 to 100, not " + quoted + "\n"},
+        {"volume = \"" + longWord + "\"\n",
+         "s.conf:1: volume: the value must be a whole number from 0 to 100, not " + quoted + "\n"},
         {"scaler = \"" + longWord + "\"\n",
          "s.conf:1: scaler: the value must be sharp, pixel or smooth, not " + quoted},
         {"fullscreen = \"" + longWord + "\"\n", "s.conf:1: fullscreen: the value must be true or false, not " + quoted},
@@ -196,7 +198,8 @@ TEST_F(SettingsFile, AMessageQuotesAtMostEightyCharactersOfAValue) {
     }
     RunFolder folder;
     const e2e::RunResult r = runIn(folder, {"--volume", longWord});
-    EXPECT_NE(r.err.find("zorblemunk: --volume: the value must be 0 to 100, not " + quoted + "\n"), std::string::npos)
+    EXPECT_NE(r.err.find("zorblemunk: --volume: the value must be a whole number from 0 to 100, not " + quoted + "\n"),
+              std::string::npos)
         << r.err.substr(0, 400);
     EXPECT_LT(r.err.size(), 1000u) << r.err.substr(0, 400);
 }
