@@ -118,7 +118,7 @@ int runWindow(Options options) {
         if (!replayFiles->ok()) {
             std::fprintf(stderr, "zorblemunk: cannot make a private folder for the replay's high-score table: %s\n",
                          std::strerror(replayFiles->error()));
-            return replayFiles->error();
+            return kFileFailedStatus;
         }
     }
     std::string error;

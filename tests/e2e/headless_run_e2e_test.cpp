@@ -181,7 +181,10 @@ TEST(CommandLine, ADisplayThatCannotBeOpenedIsNamed) {
     const std::string kept = oldDisplay ? oldDisplay : "";
     const char* oldWayland = std::getenv("WAYLAND_DISPLAY");
     const std::string keptWayland = oldWayland ? oldWayland : "";
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keptRuntime = oldRuntime ? oldRuntime : "";
     unsetenv("WAYLAND_DISPLAY");
+    unsetenv("XDG_RUNTIME_DIR");
     for (const Case& c : cases) {
         if (c.display) {
             setenv("DISPLAY", c.display, 1);
@@ -192,9 +195,15 @@ TEST(CommandLine, ADisplayThatCannotBeOpenedIsNamed) {
         RunResult r = runIn(folder, {});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        // With no display named the program's own word comes first: no display library is
+        // started to complain before it (a Wayland one without XDG_RUNTIME_DIR does).
+        if (!c.display) {
+            EXPECT_EQ(r.err.rfind("zorblemunk: ", 0), 0u) << r.err;
+        }
     }
     if (oldDisplay) setenv("DISPLAY", kept.c_str(), 1);
     if (oldWayland) setenv("WAYLAND_DISPLAY", keptWayland.c_str(), 1);
+    if (oldRuntime) setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
 }
 
 // A bad line anywhere stops the run before it starts: not even the dumps above it are made.

@@ -40,6 +40,17 @@ bool SdlSession::start(std::string& error) {
     // Before SDL's video starts: SDL keeps the handler it finds and puts it back as it closes its
     // connections, which is when an error about a window gone at the close comes in.
     tolerateMessagesToGoneWindows();
+    // With no display named, SDL would only try each driver in turn (the libraries behind them
+    // printing their own complaints first) and fall back to drawing nowhere.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const auto unset = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return !value || !*value;
+    };
+    if (!(asked && *asked) && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+        error = noDisplayReason() + "; --headless runs without one";
+        return false;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window (no display?): ") + SDL_GetError();
         return false;
@@ -47,7 +58,6 @@ bool SdlSession::start(std::string& error) {
     // Without a display SDL falls back to drawing nowhere; a window nobody sees is no use
     // unless someone asked for it by name.
     std::string driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
         error = noDisplayReason() + "; --headless runs without one";
         return false;
