@@ -21,7 +21,7 @@
 #include "e2e/x_session.h"  // last, for Xlib's macros
 #include "platform/display/font_8x14.h"
 #include "platform/display/frame_renderer.h"
-#include "platform/sdl/soft_scaler.h"
+#include "platform/display/soft_scaler.h"
 
 namespace zm {
 namespace {

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "platform/display/png_file.h"
-#include "platform/sdl/soft_scaler.h"
+#include "platform/display/soft_scaler.h"
 #include "platform/user_places.h"
 
 namespace zm {

@@ -10,7 +10,7 @@
 #include "platform/display/frame_renderer.h"
 #include "platform/display/scale_filter.h"
 #include "platform/sdl/image_placement.h"
-#include "platform/sdl/soft_scaler.h"
+#include "platform/display/soft_scaler.h"
 
 namespace zm {
 

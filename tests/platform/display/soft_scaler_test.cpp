@@ -1,4 +1,4 @@
-#include "platform/sdl/soft_scaler.h"
+#include "platform/display/soft_scaler.h"
 
 #include <gtest/gtest.h>
 #include <vector>
