@@ -15,6 +15,7 @@
 #include "platform/net/guest_program.h"
 #include "platform/net/guest_session.h"
 #ifndef ZM_HEADLESS_PROGRAM
+#include "platform/sdl/message_box.h"
 #include "platform/sdl/sdl_platform.h"
 #endif
 
@@ -72,8 +73,8 @@ int runGuest(Options options) {
 #ifndef ZM_HEADLESS_PROGRAM
         else if (std::optional<net::SessionEnd> end = session->ended()) {
             // In the window the player may not see stderr: why the game is over is said on the screen.
-            SDL_ShowSimpleMessageBox(end->status == 0 ? SDL_MESSAGEBOX_INFORMATION : SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK",
-                                     ("The game is over: " + end->message + ".").c_str(), nullptr);
+            showMessageBox(end->status == 0 ? BoxKind::information : BoxKind::error,
+                           "The game is over: " + end->message + ".", nullptr);
         }
 #endif
         platform.reset();  // before the session it talks to

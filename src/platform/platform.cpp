@@ -10,8 +10,8 @@ namespace {
 // taken to be waiting for a key. Play polls twice per tick between delays, so it never gets there.
 constexpr int kIdlePollThreshold = 64;
 
-volatile std::sig_atomic_t terminationSignalled = 0;
-extern "C" void noteTerminationSignal(int) { terminationSignalled = 1; }
+volatile std::sig_atomic_t terminationFlag = 0;
+extern "C" void noteTerminationSignal(int) { terminationFlag = 1; }
 }  // namespace
 
 void Platform::quitOnTerminationSignals() {
@@ -19,8 +19,10 @@ void Platform::quitOnTerminationSignals() {
     std::signal(SIGINT, noteTerminationSignal);
 }
 
+bool Platform::terminationSignalled() { return terminationFlag != 0; }
+
 void Platform::quitIfSignalled() {
-    if (!terminationSignalled) return;
+    if (!terminationFlag) return;
     setDisplayMode(kTextMode);
     throw ProgramExit{0};
 }

@@ -95,6 +95,8 @@ public:
     // From now on SIGTERM and SIGINT end the program like quitting does (text mode, status 0) at
     // its next key poll or read. The window gets the same from its own event loop.
     static void quitOnTerminationSignals();
+    // Whether SIGTERM or SIGINT came since then (a message box waiting on the player ends on it).
+    static bool terminationSignalled();
 
     // End the process with a status. Does not return.
     [[noreturn]] void exitProcess(int status);

@@ -17,6 +17,7 @@
 #include "platform/script/script_follower.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/key_trace.h"
+#include "platform/sdl/message_box.h"
 #include "platform/sdl/screenshots.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_keyboard.h"
@@ -159,8 +160,7 @@ protected:
     void waitForInput() override { pacer_.waitForKey(scripts_.followReplayInKeyWait(monotonicNanos())); }
 
     void showFatalMessage(const std::string& message) override {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZORBLEMUNK", message.c_str(),
-                                 presenter_ ? presenter_->window() : nullptr);
+        showMessageBox(BoxKind::error, message, presenter_ ? presenter_->window() : nullptr);
     }
 
 private:
