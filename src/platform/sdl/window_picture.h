@@ -9,8 +9,8 @@
 
 #include "platform/display/frame_renderer.h"
 #include "platform/display/scale_filter.h"
-#include "platform/sdl/image_placement.h"
 #include "platform/display/soft_scaler.h"
+#include "platform/sdl/image_placement.h"
 
 namespace zm {
 
