@@ -28,6 +28,14 @@ inline constexpr std::array<uint64_t, 256> kMaskToPixels = [] {
 }();
 }  // namespace screen_detail
 
+// One paint of a picture laid out in advance: its byte column as a pixel offset from the
+// picture's first pixel, its mask, and the mask spread to one byte 0xFF per selected pixel.
+struct SpreadPaint {
+    uint64_t select;
+    uint32_t pixel;
+    uint8_t mask;
+};
+
 class Screen {
 public:
     explicit Screen(Framebuffer& fb) : fb_(fb) {}
@@ -66,12 +74,10 @@ public:
 
     Framebuffer& framebuffer() { return fb_; }
 
-    // A paint known to fall on the surface (row 0..349, byte column 0..79), which the caller
-    // marks as changed itself: the pictures check their bounds and mark their box once.
-    void paintUnchecked(int y, int byteColumn, uint8_t mask) {
-        mask_ = mask;
-        ink(&fb_.pixels[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(byteColumn) * 8]);
-    }
+    // Paints known to fall on the surface, in order, at their offsets from the pixel `origin`;
+    // the caller marks what they change itself: a picture checks its bounds and marks its box
+    // once. The mask of the last paint stays current, as if each had been a paintByte.
+    void paintOnSurface(size_t origin, const SpreadPaint* paints, size_t count);
 
 private:
     void paint(uint32_t byteOffset) {
@@ -101,7 +107,8 @@ private:
     }
     void inkPlanes(uint8_t* pixels);
     void discard(uint32_t byteOffset);
-    void eraseBlock(int16_t y, int firstByte, int bytes);
+    template <int Bytes>
+    void eraseBlock(int16_t y, int firstByte);
 
     Framebuffer& fb_;
     uint8_t colour_ = 0;
