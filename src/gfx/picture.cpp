@@ -13,46 +13,46 @@ namespace zm {
 
 namespace {
 
-// The paints of a picture whose left edge lies `shift` pixels into its first byte column,
-// in the order they reach the screen: row by row, left to right.
-std::vector<SpreadPaint> compile(const Picture& picture, int shift, char ink) {
-    std::vector<SpreadPaint> steps;
+// The paints of a picture whose left edge lies `shift` pixels into its first byte column: in
+// the order they reach the screen (row by row, left to right), and as the box they fill.
+struct CompiledPaints {
+    std::vector<LaidOutPaint> paints;
+    std::vector<uint64_t> box;
+    uint32_t rows = 0;
+    uint32_t bytes = 0;
+
+    LaidOutPicture laidOut() const {
+        return {paints.data(), static_cast<uint32_t>(paints.size()), box.data(), rows, bytes};
+    }
+};
+
+int rowOf(const LaidOutPaint& p) { return static_cast<int>(p.pixel / kScreenWidth); }
+int byteOf(const LaidOutPaint& p) { return static_cast<int>(p.pixel % kScreenWidth / 8); }
+
+CompiledPaints compilePaints(const Picture& picture, int shift, char ink) {
+    CompiledPaints c;
     const int width = static_cast<int>(picture.width());
     const int bytes = (shift + width + 7) / 8;
     picture.forEachRow([&](int r, std::string_view text) {
         for (int b = 0; b < bytes; ++b) {
             uint8_t mask = 0;
             for (int i = 0; i < 8; ++i) {
-                int c = 8 * b + i - shift;
-                if (c >= 0 && c < static_cast<int>(text.size()) && text[static_cast<size_t>(c)] == ink) {
+                int col = 8 * b + i - shift;
+                if (col >= 0 && col < static_cast<int>(text.size()) && text[static_cast<size_t>(col)] == ink) {
                     mask = static_cast<uint8_t>(mask | (0x80 >> i));
                 }
             }
-            if (mask != 0) {
-                steps.push_back({screen_detail::kMaskToPixels[mask], static_cast<uint32_t>(r * kScreenWidth + 8 * b),
-                                 mask});
-            }
+            if (mask != 0) c.paints.push_back({static_cast<uint32_t>(r * kScreenWidth + 8 * b), mask});
         }
     });
-    return steps;
-}
-
-// The pictures are fixed art, so their paints are worked out once per alignment and ink.
-struct CompiledPaints {
-    std::vector<SpreadPaint> steps;
-    int rows = 0;   // the steps reach rows 0 .. rows - 1
-    int bytes = 0;  // and byte columns 0 .. bytes - 1
-};
-
-int rowOf(const SpreadPaint& s) { return static_cast<int>(s.pixel / kScreenWidth); }
-int byteOf(const SpreadPaint& s) { return static_cast<int>(s.pixel % kScreenWidth / 8); }
-
-CompiledPaints compilePaints(const Picture& picture, int shift, char ink) {
-    CompiledPaints c{compile(picture, shift, ink)};
-    for (const SpreadPaint& s : c.steps) {
-        c.rows = std::max(c.rows, rowOf(s) + 1);
-        c.bytes = std::max(c.bytes, byteOf(s) + 1);
+    for (const LaidOutPaint& p : c.paints) {
+        c.rows = std::max(c.rows, static_cast<uint32_t>(rowOf(p) + 1));
+        c.bytes = std::max(c.bytes, static_cast<uint32_t>(byteOf(p) + 1));
     }
+    c.box.assign(static_cast<size_t>(c.rows) * c.bytes, 0);
+    for (const LaidOutPaint& p : c.paints)
+        c.box[static_cast<size_t>(rowOf(p)) * c.bytes + static_cast<size_t>(byteOf(p))] =
+            screen_detail::kMaskToPixels[p.mask];
     return c;
 }
 
@@ -60,14 +60,7 @@ CompiledPaints compilePaints(const Picture& picture, int shift, char ink) {
 // its key and where its paints are, so that a look-up that finds its picture reads one slot.
 class CompiledPictures {
 public:
-    struct Found {
-        const SpreadPaint* steps;
-        uint32_t count;
-        uint32_t rows;   // the steps reach rows 0 .. rows - 1
-        uint32_t bytes;  // and byte columns 0 .. bytes - 1
-    };
-
-    Found paintsFor(const Picture& picture, int shift, char ink) {
+    LaidOutPicture paintsFor(const Picture& picture, int shift, char ink) {
         const Key key = keyOf(picture, shift, ink);
         for (size_t i = hashOf(key);; ++i) {
             const Slot& slot = slots_[i & (slots_.size() - 1)];
@@ -87,7 +80,7 @@ private:
     };
     struct Slot {
         Key key;
-        Found found{};
+        LaidOutPicture found{};
     };
     static Key keyOf(const Picture& p, int shift, char ink) {
         return {p.artData(),
@@ -102,13 +95,11 @@ private:
         return reinterpret_cast<uintptr_t>(k.art) / 8 * 97 + k.column * 61 + k.row * 37 + k.width * 7 + k.height +
                static_cast<size_t>(k.shift) * 131 + static_cast<unsigned char>(k.ink) * 3;
     }
-    [[gnu::noinline]] Found add(const Picture& picture, const Key& key) {
+    [[gnu::noinline]] LaidOutPicture add(const Picture& picture, const Key& key) {
         if (2 * (kept_.size() + 1) > slots_.size()) grow();
-        const CompiledPaints& c = *kept_.emplace_back(
-            std::make_unique<CompiledPaints>(compilePaints(picture, key.shift, key.ink)));
-        return place({key, {c.steps.data(), static_cast<uint32_t>(c.steps.size()), static_cast<uint32_t>(c.rows),
-                            static_cast<uint32_t>(c.bytes)}})
-            .found;
+        const CompiledPaints& c =
+            *kept_.emplace_back(std::make_unique<CompiledPaints>(compilePaints(picture, key.shift, key.ink)));
+        return place({key, c.laidOut()}).found;
     }
     const Slot& place(const Slot& s) {
         for (size_t i = hashOf(s.key);; ++i) {
@@ -156,9 +147,9 @@ CompiledPictures& compiledPictures() {
 
 // Above or below the surface: paint by paint, the rows above dropped, those below discarded
 // by the screen.
-[[gnu::noinline]] void paintPastTheEdges(Screen& screen, const CompiledPictures::Found& paints, int firstByte, int y) {
+[[gnu::noinline]] void paintPastTheEdges(Screen& screen, const LaidOutPicture& paints, int firstByte, int y) {
     for (uint32_t i = 0; i < paints.count; ++i) {
-        const SpreadPaint& step = paints.steps[i];
+        const LaidOutPaint& step = paints.paints[i];
         const int row = y + rowOf(step);
         if (row < 0) continue;
         screen.paintByte(static_cast<uint16_t>(kBytesPerRow * row + firstByte + byteOf(step)), step.mask);
@@ -174,12 +165,11 @@ void paintPicture(Screen& screen, const Picture& picture, int x, int y, char ink
         return;
     }
     const int firstByte = x / 8;
-    const CompiledPictures::Found paints = compiledPictures().paintsFor(picture, x % 8, ink);
+    const LaidOutPicture paints = compiledPictures().paintsFor(picture, x % 8, ink);
     if (paints.count == 0) return;
     if (y >= 0 && y + static_cast<int>(paints.rows) <= kScreenHeight) {
         // Wholly on the surface: no check per paint, and the picture's box marked once.
-        screen.paintOnSurface(static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(firstByte) * 8, paints.steps,
-                              paints.count);
+        screen.paintOnSurface(static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(firstByte) * 8, paints);
         screen.framebuffer().changed.markRows(y, y + static_cast<int>(paints.rows), firstByte,
                                               firstByte + static_cast<int>(paints.bytes));
         return;

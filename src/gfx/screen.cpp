@@ -24,28 +24,57 @@ void Screen::inkPlanes(uint8_t* pixels) {
     }
 }
 
-void Screen::paintOnSurface(size_t origin, const SpreadPaint* paints, size_t count) {
-    if (count == 0) return;
+namespace {
+
+// The box row by row, `Bytes` byte columns each: with the whole width known, a row is a few
+// independent words, which is all the work there is.
+template <int Bytes>
+void paintBox(uint8_t* pixels, const uint64_t* box, uint32_t rows, uint64_t fill) {
+    for (uint32_t r = 0; r < rows; ++r, pixels += kScreenWidth, box += Bytes) {
+        for (int b = 0; b < Bytes; ++b) {
+            uint64_t now;
+            std::memcpy(&now, pixels + 8 * b, 8);
+            now = (now & ~box[b]) | (fill & box[b]);
+            std::memcpy(pixels + 8 * b, &now, 8);
+        }
+    }
+}
+
+}  // namespace
+
+void Screen::paintOnSurface(size_t origin, const LaidOutPicture& picture) {
+    if (picture.count == 0) return;
     // The surface, the colour and the planes are read once: the pixels are bytes, and a store
-    // to them could otherwise be taken to change the screen's own state.
+    // to them could otherwise be taken to change the screen's own state. A byte column that
+    // the picture leaves alone is written back as it was.
     uint8_t* const base = fb_.pixels.data() + origin;
     if (planes_ == 15) [[likely]] {
         const uint64_t fill = screen_detail::kEachByte * colour_;
-        for (size_t i = 0; i < count; ++i) {
-            const SpreadPaint& p = paints[i];
-            uint64_t now;
-            std::memcpy(&now, base + p.pixel, 8);
-            now = (now & ~p.select) | (fill & p.select);
-            std::memcpy(base + p.pixel, &now, 8);
+        switch (picture.bytes) {
+            case 1: paintBox<1>(base, picture.box, picture.rows, fill); break;
+            case 2: paintBox<2>(base, picture.box, picture.rows, fill); break;
+            case 3: paintBox<3>(base, picture.box, picture.rows, fill); break;
+            case 4: paintBox<4>(base, picture.box, picture.rows, fill); break;
+            default:
+                for (uint32_t r = 0; r < picture.rows; ++r) {
+                    uint8_t* pixels = base + static_cast<size_t>(r) * kScreenWidth;
+                    const uint64_t* box = picture.box + static_cast<size_t>(r) * picture.bytes;
+                    for (uint32_t b = 0; b < picture.bytes; ++b) {
+                        uint64_t now;
+                        std::memcpy(&now, pixels + 8 * b, 8);
+                        now = (now & ~box[b]) | (fill & box[b]);
+                        std::memcpy(pixels + 8 * b, &now, 8);
+                    }
+                }
         }
     } else {
-        for (size_t i = 0; i < count; ++i) {
-            mask_ = paints[i].mask;
-            inkPlanes(base + paints[i].pixel);
+        for (uint32_t i = 0; i < picture.count; ++i) {
+            mask_ = picture.paints[i].mask;
+            inkPlanes(base + picture.paints[i].pixel);
         }
     }
-    mask_ = paints[count - 1].mask;
-    fb_.generation += count;
+    mask_ = picture.paints[picture.count - 1].mask;
+    fb_.generation += picture.count;
 }
 
 void Screen::discard(uint32_t byteOffset) {

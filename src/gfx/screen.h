@@ -29,11 +29,21 @@ inline constexpr std::array<uint64_t, 256> kMaskToPixels = [] {
 }  // namespace screen_detail
 
 // One paint of a picture laid out in advance: its byte column as a pixel offset from the
-// picture's first pixel, its mask, and the mask spread to one byte 0xFF per selected pixel.
-struct SpreadPaint {
-    uint64_t select;
+// picture's first pixel, and its mask.
+struct LaidOutPaint {
     uint32_t pixel;
     uint8_t mask;
+};
+
+// A picture's paints laid out in advance, relative to its first pixel: in order, one by one,
+// and as the box of rows x bytes byte columns they fall in, one word per byte column with a
+// byte 0xFF for each pixel that takes the colour (0 where the picture leaves the column alone).
+struct LaidOutPicture {
+    const LaidOutPaint* paints = nullptr;
+    uint32_t count = 0;
+    const uint64_t* box = nullptr;
+    uint32_t rows = 0;   // the paints reach rows 0 .. rows - 1
+    uint32_t bytes = 0;  // and byte columns 0 .. bytes - 1
 };
 
 class Screen {
@@ -74,10 +84,10 @@ public:
 
     Framebuffer& framebuffer() { return fb_; }
 
-    // Paints known to fall on the surface, in order, at their offsets from the pixel `origin`;
-    // the caller marks what they change itself: a picture checks its bounds and marks its box
-    // once. The mask of the last paint stays current, as if each had been a paintByte.
-    void paintOnSurface(size_t origin, const SpreadPaint* paints, size_t count);
+    // A picture's paints, its box known to lie on the surface with its first pixel at `origin`,
+    // and marked as changed: a picture checks its bounds and marks its box once. The mask of
+    // the last paint stays current, as if each had been a paintByte.
+    void paintOnSurface(size_t origin, const LaidOutPicture& picture);
 
 private:
     void paint(uint32_t byteOffset) {
