@@ -60,7 +60,8 @@ CompiledPaints compilePaints(const Picture& picture, int shift, char ink) {
 // its key and where its paints are, so that a look-up that finds its picture reads one slot.
 class CompiledPictures {
 public:
-    LaidOutPicture paintsFor(const Picture& picture, int shift, char ink) {
+    // The slot stays where it is until the next picture is added.
+    const LaidOutPicture& paintsFor(const Picture& picture, int shift, char ink) {
         const Key key = keyOf(picture, shift, ink);
         for (size_t i = hashOf(key);; ++i) {
             const Slot& slot = slots_[i & (slots_.size() - 1)];
@@ -91,11 +92,14 @@ private:
                 shift,
                 ink};
     }
+    // The views of one art differ in their first row or column, a few pictures in their height.
     static size_t hashOf(const Key& k) {
-        return reinterpret_cast<uintptr_t>(k.art) / 8 * 97 + k.column * 61 + k.row * 37 + k.width * 7 + k.height +
-               static_cast<size_t>(k.shift) * 131 + static_cast<unsigned char>(k.ink) * 3;
+        const uint64_t mixed = reinterpret_cast<uintptr_t>(k.art) ^ (uint64_t{k.column} << 40) ^
+                               (uint64_t{k.row} << 48) ^ (uint64_t{k.height} << 56) ^
+                               (static_cast<uint64_t>(k.shift) << 32) ^ (uint64_t{static_cast<unsigned char>(k.ink)} << 24);
+        return static_cast<size_t>((mixed * 0x9E3779B97F4A7C15ull) >> 40);
     }
-    [[gnu::noinline]] LaidOutPicture add(const Picture& picture, const Key& key) {
+    [[gnu::noinline]] const LaidOutPicture& add(const Picture& picture, const Key& key) {
         if (2 * (kept_.size() + 1) > slots_.size()) grow();
         const CompiledPaints& c =
             *kept_.emplace_back(std::make_unique<CompiledPaints>(compilePaints(picture, key.shift, key.ink)));
@@ -119,10 +123,7 @@ private:
     std::vector<std::unique_ptr<CompiledPaints>> kept_;
 };
 
-CompiledPictures& compiledPictures() {
-    static CompiledPictures compiled;
-    return compiled;
-}
+CompiledPictures compiledPictures;
 
 // Off the side: only the columns on the screen are painted (no picture of the game goes there).
 [[gnu::noinline]] void paintPastTheSides(Screen& screen, const Picture& picture, int x, int y, char ink) {
@@ -165,7 +166,7 @@ void paintPicture(Screen& screen, const Picture& picture, int x, int y, char ink
         return;
     }
     const int firstByte = x / 8;
-    const LaidOutPicture paints = compiledPictures().paintsFor(picture, x % 8, ink);
+    const LaidOutPicture& paints = compiledPictures.paintsFor(picture, x % 8, ink);
     if (paints.count == 0) return;
     if (y >= 0 && y + static_cast<int>(paints.rows) <= kScreenHeight) {
         // Wholly on the surface: no check per paint, and the picture's box marked once.
