@@ -96,7 +96,8 @@ private:
     static size_t hashOf(const Key& k) {
         const uint64_t mixed = reinterpret_cast<uintptr_t>(k.art) ^ (uint64_t{k.column} << 40) ^
                                (uint64_t{k.row} << 48) ^ (uint64_t{k.height} << 56) ^
-                               (static_cast<uint64_t>(k.shift) << 32) ^ (uint64_t{static_cast<unsigned char>(k.ink)} << 24);
+                               (static_cast<uint64_t>(k.shift) << 32) ^
+                               (uint64_t{static_cast<unsigned char>(k.ink)} << 24);
         return static_cast<size_t>((mixed * 0x9E3779B97F4A7C15ull) >> 40);
     }
     [[gnu::noinline]] const LaidOutPicture& add(const Picture& picture, const Key& key) {
