@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Each figure beside its floor, measured on this machine in the same run, interleaved.
 
-A round runs tick_bench once (the floor of 1,000 masked byte-column paints, a tick of play and
-the calibration loop, in one process) and then, taking turns, a do-nothing C++ process and one
-whole headless game nobody steers (the game of bench/headless_measure.sh). The floor of that
+A round runs tick_bench once (a tick of play and its floor of 1,000 masked byte-column paints,
+taking turns every 256 ticks, and the calibration loop) and then, taking turns, a do-nothing C++
+process and one whole headless game nobody steers (the game of bench/headless_measure.sh). The floor of that
 game is the do-nothing process + its 624 ticks x the paint floor + the calibration loop. The
 ratios of every round are printed, then the median ratio of the rounds and its range.
 
@@ -41,15 +41,13 @@ def machine():
 
 def bench_round(tick_bench):
     out = subprocess.run(
-        [tick_bench, "--benchmark_filter=BM_PaintFloor|BM_PlayTick|BM_CalibrationLoop", "--benchmark_format=json"],
+        [tick_bench, "--benchmark_filter=BM_TickBesideFloor|BM_CalibrationLoop", "--benchmark_format=json"],
         check=True, capture_output=True, text=True).stdout
     # tick_bench prints its own summary after the JSON document.
     doc, _ = json.JSONDecoder().raw_decode(out)
-    medians = {}
-    for b in doc["benchmarks"]:
-        name = b["name"].split("/")[0]
-        medians[name] = b["median_us"]
-    return medians["BM_PaintFloor"], medians["BM_PlayTick"], medians["BM_CalibrationLoop"]
+    runs = {b["name"].split("/")[0]: b for b in doc["benchmarks"]}
+    beside = runs["BM_TickBesideFloor"]
+    return beside["floor_median_us"], beside["tick_median_us"], runs["BM_CalibrationLoop"]["median_us"]
 
 
 def whole_process_ms(argv):
