@@ -51,12 +51,11 @@ public:
         }
     }
 
-    // Two views of the same art at the same place are the same picture.
-    constexpr bool sameView(const Picture& o) const {
-        return art_.data() == o.art_.data() && firstColumn_ == o.firstColumn_ && firstRow_ == o.firstRow_ &&
-               width_ == o.width_ && height_ == o.height_;
-    }
+    // Where the view lies in its art: the art's first character, and the view's first column
+    // and row in it.
     constexpr const char* artData() const { return art_.data(); }
+    constexpr size_t firstColumn() const { return firstColumn_; }
+    constexpr size_t firstRow() const { return firstRow_; }
 
     // The index-th of the sheet's pictures of the given width, each followed by a blank column.
     constexpr Picture fromSheet(size_t index, size_t pictureWidth) const {

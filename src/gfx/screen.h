@@ -28,6 +28,24 @@ inline constexpr std::array<uint64_t, 256> kMaskToPixels = [] {
 }();
 }  // namespace screen_detail
 
+// One paint of a picture laid out in advance: its byte column as a pixel offset from the
+// picture's first pixel, and its mask.
+struct LaidOutPaint {
+    uint32_t pixel;
+    uint8_t mask;
+};
+
+// A picture's paints laid out in advance, relative to its first pixel: in order, one by one,
+// and as the box of rows x bytes byte columns they fall in, one word per byte column with a
+// byte 0xFF for each pixel that takes the colour (0 where the picture leaves the column alone).
+struct LaidOutPicture {
+    const LaidOutPaint* paints = nullptr;
+    uint32_t count = 0;
+    const uint64_t* box = nullptr;
+    uint32_t rows = 0;   // the paints reach rows 0 .. rows - 1
+    uint32_t bytes = 0;  // and byte columns 0 .. bytes - 1
+};
+
 class Screen {
 public:
     explicit Screen(Framebuffer& fb) : fb_(fb) {}
@@ -66,12 +84,10 @@ public:
 
     Framebuffer& framebuffer() { return fb_; }
 
-    // A paint known to fall on the surface (row 0..349, byte column 0..79), which the caller
-    // marks as changed itself: the pictures check their bounds and mark their box once.
-    void paintUnchecked(int y, int byteColumn, uint8_t mask) {
-        mask_ = mask;
-        ink(&fb_.pixels[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(byteColumn) * 8]);
-    }
+    // A picture's paints, its box known to lie on the surface with its first pixel at `origin`,
+    // and marked as changed: a picture checks its bounds and marks its box once. The mask of
+    // the last paint stays current, as if each had been a paintByte.
+    void paintOnSurface(size_t origin, const LaidOutPicture& picture);
 
 private:
     void paint(uint32_t byteOffset) {
@@ -101,7 +117,8 @@ private:
     }
     void inkPlanes(uint8_t* pixels);
     void discard(uint32_t byteOffset);
-    void eraseBlock(int16_t y, int firstByte, int bytes);
+    template <int Bytes>
+    void eraseBlock(int16_t y, int firstByte);
 
     Framebuffer& fb_;
     uint8_t colour_ = 0;

@@ -1,5 +1,6 @@
 #include "gfx/picture.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include "canvas.h"
@@ -52,6 +53,56 @@ TEST(Picture, RowsOffTheTopAndPixelsOffTheSidesAreDropped) {
     want.set(102, 349, 15);
     EXPECT_TRUE(sameScreen(c.fb(), want));
     EXPECT_EQ(c.game.screen.stray(), 0u);
+}
+
+// Two inked byte columns with a blank one between them, and rows of no ink at all.
+constexpr Picture kGapped{R"(
+#.......................#
+........................
+.##.....................#
+........................
+)"};
+
+// A picture on the surface is painted as the box of byte columns it falls in: the columns and
+// rows of the box that it does not ink keep what they held, whatever that is, and with fewer
+// planes only those planes change.
+TEST(Picture, InsideItsBoxChangesOnlyItsInk) {
+    for (uint8_t planes : {15, 6}) {
+        for (int x : {8, 13, 615}) {
+            Canvas c;
+            Framebuffer& fb = c.platform.framebuffer();
+            uint32_t seed = 7;
+            for (uint8_t& p : fb.pixels) {
+                seed = seed * 1103515245u + 12345u;
+                p = static_cast<uint8_t>(seed >> 28);
+            }
+            fb.changed.reset();
+            const Framebuffer before = fb;
+            Screen& s = c.game.screen;
+            s.setColourPlanes(planes);
+            s.setColour(9);
+            paintPicture(s, kGapped, x, 40);
+
+            Expected want(before);
+            for (int r = 0; r < 4; ++r) {
+                for (int col = 0; col < 25; ++col) {
+                    if (kGapped.at(static_cast<size_t>(col), static_cast<size_t>(r)) != '#') continue;
+                    const uint8_t old = before.at(x + col, 40 + r);
+                    want.set(x + col, 40 + r, static_cast<uint8_t>((old & ~planes) | (9 & planes)));
+                }
+            }
+            EXPECT_TRUE(sameScreen(fb, want)) << "x " << x << ", planes " << int(planes);
+            // The last paint's mask stays current: the right-hand pixel of the last row.
+            EXPECT_EQ(s.bitMask(), 0x80 >> ((x + 24) % 8)) << "x " << x;
+            for (int y = 40; y < 43; ++y) {
+                const auto row = static_cast<size_t>(y);
+                EXPECT_LE(fb.changed.first[row], x / 8) << "row " << y;
+                EXPECT_GE(fb.changed.end[row], (x + 24) / 8 + 1) << "row " << y;
+            }
+            EXPECT_LE(fb.changed.top, 40);
+            EXPECT_GE(fb.changed.bottom, 43);
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "gfx/screen.h"
 
+#include <cctype>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 #include "canvas.h"
 
@@ -154,6 +158,108 @@ TEST(Screen, ByteRunPaintsLeftThenCountFullBytesThenRight) {
     want.fill(15, 2, 32, 2, 15);
     EXPECT_TRUE(sameScreen(c.fb(), want));
 }
+
+// A ground of every colour, so that a paint that writes a pixel it should leave shows.
+void paintGround(Framebuffer& fb) {
+    uint32_t seed = 99;
+    for (uint8_t& p : fb.pixels) {
+        seed = seed * 1103515245u + 12345u;
+        p = static_cast<uint8_t>(seed >> 28);
+    }
+    fb.changed.reset();
+}
+
+// Every pixel that differs from `before` lies in a byte column marked as changed.
+::testing::AssertionResult changesMarked(const Framebuffer& before, const Framebuffer& after) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int x = 0; x < kScreenWidth; ++x) {
+            if (before.at(x, y) == after.at(x, y)) continue;
+            const auto row = static_cast<size_t>(y);
+            const bool marked = y >= after.changed.top && y < after.changed.bottom &&
+                                x / 8 >= after.changed.first[row] && x / 8 < after.changed.end[row];
+            if (!marked) return ::testing::AssertionFailure() << "(" << x << "," << y << ") changed unmarked";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The columns and erase blocks are painted in one pass when they lie on the surface and paint
+// by paint when they leave it; both must come out as their byte paints one at a time would,
+// with all four planes and with fewer.
+struct PassCase {
+    const char* what;
+    void (*draw)(Screen&);     // the primitive
+    void (*byBytes)(Screen&);  // the same as single byte paints
+};
+
+void PrintTo(const PassCase& c, std::ostream* os) { *os << c.what; }
+
+class OnePassTest : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(OnePassTest, PaintsAndMarksAsItsBytePaintsWould) {
+    for (uint8_t planes : {15, 5}) {
+        Canvas fast, slow;
+        for (Canvas* c : {&fast, &slow}) {
+            paintGround(c->platform.framebuffer());
+            c->game.screen.setColourPlanes(planes);
+            c->game.screen.setColour(10);
+            c->game.screen.setBitMask(0b01101001);
+        }
+        const Framebuffer before = fast.fb();
+        GetParam().draw(fast.game.screen);
+        GetParam().byBytes(slow.game.screen);
+        const std::string what = std::string(GetParam().what) + ", planes " + std::to_string(planes);
+        EXPECT_EQ(fast.fb().pixels, slow.fb().pixels) << what;
+        EXPECT_EQ(fast.fb().changed.first, slow.fb().changed.first) << what;
+        EXPECT_EQ(fast.fb().changed.end, slow.fb().changed.end) << what;
+        EXPECT_EQ(fast.fb().changed.top, slow.fb().changed.top) << what;
+        EXPECT_EQ(fast.fb().changed.bottom, slow.fb().changed.bottom) << what;
+        EXPECT_EQ(fast.game.screen.stray(), slow.game.screen.stray()) << what;
+        EXPECT_EQ(fast.game.screen.bitMask(), slow.game.screen.bitMask()) << what;
+        EXPECT_EQ(fast.game.screen.colour(), slow.game.screen.colour()) << what;
+        EXPECT_NE(fast.fb().generation, before.generation) << what;
+        EXPECT_TRUE(changesMarked(before, fast.fb())) << what;
+    }
+}
+
+void bytesDown(Screen& s, uint32_t offset, int rows, uint8_t mask) {
+    for (int r = 0; r < rows; ++r) s.paintByte(static_cast<uint16_t>(offset + 80u * static_cast<uint32_t>(r)), mask);
+}
+void blockByBytes(Screen& s, int top, int firstByte, int bytes) {
+    s.setColour(0);
+    for (int row = top; row < top + 19; ++row) {
+        for (int b = 0; b < bytes; ++b) s.paintByte(static_cast<uint16_t>(80 * row + firstByte + b), 255);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnAndOffTheSurface, OnePassTest,
+    ::testing::Values(PassCase{"column on the surface", [](Screen& s) { s.paintColumn(80 * 10 + 7, 30); },
+                               [](Screen& s) { bytesDown(s, 80 * 10 + 7, 30, 0b01101001); }},
+                      PassCase{"column down to the last row", [](Screen& s) { s.paintColumn(80 * 340 + 79, 10); },
+                               [](Screen& s) { bytesDown(s, 80 * 340 + 79, 10, 0b01101001); }},
+                      PassCase{"column past the last row", [](Screen& s) { s.paintColumn(80 * 345 + 3, 12); },
+                               [](Screen& s) { bytesDown(s, 80 * 345 + 3, 12, 0b01101001); }},
+                      PassCase{"vertical line", [](Screen& s) { s.drawVLine(197, 156, 160); },
+                               [](Screen& s) { bytesDown(s, 80 * 156 + 24, 5, 0x80 >> 5); }},
+                      PassCase{"narrow erase on the surface", [](Screen& s) { s.eraseBlock24(100, 100); },
+                               [](Screen& s) { blockByBytes(s, 91, 11, 3); }},
+                      PassCase{"wide erase at the right edge", [](Screen& s) { s.eraseBlock32(624, 9); },
+                               [](Screen& s) { blockByBytes(s, 0, 76, 4); }},
+                      PassCase{"erase reaching below the surface", [](Screen& s) { s.eraseBlock32(300, 344); },
+                               [](Screen& s) { blockByBytes(s, 335, 35, 4); }},
+                      PassCase{"erase reaching above the surface", [](Screen& s) { s.eraseBlock24(100, 5); },
+                               [](Screen& s) { blockByBytes(s, -4, 11, 3); }},
+                      PassCase{"cell", [](Screen& s) { s.eraseCell(80 * 328 + 42); },
+                               [](Screen& s) {
+                                   s.setColour(0);
+                                   bytesDown(s, 80 * 328 + 42, 9, 255);
+                               }}),
+    [](const ::testing::TestParamInfo<PassCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
 
 }  // namespace
 }  // namespace zm::testing
