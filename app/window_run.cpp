@@ -1,4 +1,5 @@
 // A run in the window: its files, keys and scripts set up, then played, replayed or hosted.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,15 +43,39 @@ SdlScripting windowScripting(const Options& options, Game*& game) {
     return scripting;
 }
 
-// The user's places for a window run: the table in the data folder (screenshots go to its
-// screenshots folder), the pad mappings beside the settings. A folder that cannot be made is
-// reported; play goes on.
-void placeFiles(Options& options, const UserPlaces& places) {
-    if (int error = makeFolders(places.dataFolder); error != 0) {
-        std::fprintf(stderr, "zorblemunk: cannot make the folder %s: %s\n", places.dataFolder.c_str(),
-                     std::strerror(error));
+// Why the player cannot write into folder (made if missing), or nothing.
+std::string whyNotWritable(const std::string& folder) {
+    if (int error = makeFolders(folder); error != 0) return std::strerror(error);
+    if (::access(folder.c_str(), W_OK) != 0) return std::strerror(errno);
+    return "";
+}
+
+// A data folder the table cannot be kept in is told at the start, on stderr and in the window's
+// title, not after a whole game whose names would then be lost: this run's table goes to the
+// current folder when the player can write there.
+void keepTableElsewhere(Options& options, const std::string& dataFolder, const std::string& why) {
+    std::string note = "cannot keep the high-score table in " + dataFolder + " (" + why + ")";
+    char here[4096];
+    if (::access(".", W_OK) == 0 && ::getcwd(here, sizeof here)) {
+        options.scores = kHighScoreFileName;
+        note += "; this run's table is in " + std::string(here);
+    } else {
+        note += "; names typed at the table cannot be saved";
     }
-    if (options.scores.empty()) options.scores = places.dataFolder + "/" + kHighScoreFileName;
+    std::fprintf(stderr, "zorblemunk: %s\n", note.c_str());
+    options.window.title += " - " + note;
+}
+
+// The user's places for a window run: the table in the data folder (screenshots go to its
+// screenshots folder), the pad mappings beside the settings.
+void placeFiles(Options& options, const UserPlaces& places) {
+    const std::string why = whyNotWritable(places.dataFolder);
+    if (options.scores.empty()) {
+        options.scores = places.dataFolder + "/" + kHighScoreFileName;
+        if (!why.empty()) keepTableElsewhere(options, places.dataFolder, why);
+    } else if (!why.empty()) {
+        std::fprintf(stderr, "zorblemunk: cannot make the folder %s: %s\n", places.dataFolder.c_str(), why.c_str());
+    }
     if (options.window.padMappings.empty()) {
         const std::string mappings = places.configFolder + "/" + kPadMappingsFileName;
         if (::access(mappings.c_str(), R_OK) == 0) options.window.padMappings = mappings;

@@ -86,7 +86,8 @@ protected:
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
     }
 
-    void startGame(std::vector<std::string> options = {}, std::vector<std::string> environment = {}) {
+    void startGame(std::vector<std::string> options = {}, std::vector<std::string> environment = {},
+                   const std::string& titlePattern = "^ZORBLEMUNK$") {
         // The logs of a run before are not this run's.
         fs::remove(dir_ / "keys.log");
         fs::remove(dir_ / "ticks.log");
@@ -94,10 +95,15 @@ protected:
         for (std::string e :
              {"DISPLAY=" + x_->display(), std::string("SDL_AUDIODRIVER=dummy"),
               "XDG_DATA_HOME=" + (dir_ / "data").string(), "ZORBLEMUNK_TRACE_KEYS=" + (dir_ / "keys.log").string(),
-              "ZORBLEMUNK_TRACE_TICKS=" + (dir_ / "ticks.log").string()})
-            environment.push_back(e);
+              "ZORBLEMUNK_TRACE_TICKS=" + (dir_ / "ticks.log").string()}) {
+            // What the test names itself stays.
+            const std::string name = e.substr(0, e.find('=') + 1);
+            const bool named = std::any_of(environment.begin(), environment.end(),
+                                           [&name](const std::string& given) { return given.rfind(name, 0) == 0; });
+            if (!named) environment.push_back(e);
+        }
         game_.emplace(options, environment, dir_, dir_ / "game.log");
-        window_ = x_->focusGameWindow();
+        window_ = x_->focusGameWindow(titlePattern);
         ASSERT_NE(window_, 0u) << "no window appeared; the program said: " << log();
     }
 
@@ -585,6 +591,21 @@ TEST_F(WindowTest, SigtermAndClosingTheWindowQuitWithStatusZero) {
     status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the program did not end when its window went";
     EXPECT_EQ(*status, 0) << log();
+}
+
+// A data folder that cannot be made is told before the first game, in the title and on stderr,
+// and this run's table goes to the current folder, which the player can write: the names typed
+// at the end of a game are not lost.
+TEST_F(WindowTest, ADataFolderThatCannotBeMadeIsToldAtTheStartAndTheTableGoesWhereItCanBeKept) {
+    e2e::writeFile(dir_ / "plain", "a file, not a folder");
+    const std::string dataFolder = (dir_ / "plain" / "data" / "zorblemunk").string();
+    startGame({}, {"XDG_DATA_HOME=" + (dir_ / "plain" / "data").string()}, "^ZORBLEMUNK - ");
+    const std::string note = "cannot keep the high-score table in " + dataFolder +
+                             " (Not a directory); this run's table is in " + dir_.string();
+    EXPECT_EQ(x_->run("xdotool getwindowname " + std::to_string(window_)), "ZORBLEMUNK - " + note);
+    EXPECT_NE(log().find("zorblemunk: " + note + "\n"), std::string::npos) << log();
+    ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
+    EXPECT_EQ(game_->wait(kPatience), std::optional<int>(0)) << log();
 }
 
 // The system's reason, as for any file the user names, or what the name leads to instead of a

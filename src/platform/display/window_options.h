@@ -21,6 +21,9 @@ struct WindowOptions {
     std::string padMappings;         // a file of game controller mappings to add, or empty
     bool pauseWhenUnfocused = true;  // the game pauses while the window has not got the keyboard
     bool pauses = true;              // Pause can hold the game: not a guest's, whose game is the host's
+    // The window's title: the program's name, and what the player should know before playing
+    // (a table that cannot be kept where it belongs).
+    std::string title = "ZORBLEMUNK";
 };
 
 }  // namespace zm

@@ -53,7 +53,7 @@ bool SdlPresenter::open(const WindowOptions& options, std::string& error) {
     }
     Uint32 flags =
         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("ZORBLEMUNK", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, choice.size.width,
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, choice.size.width,
                                choice.size.height, flags);
     if (!window_) {
         error = std::string("cannot open the window: ") + SDL_GetError();
