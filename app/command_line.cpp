@@ -128,8 +128,14 @@ void defineRunOptions(CLI::App& app, Options& options) {
         ->check([](const std::string& address) {
             return net::parseHostAddress(address, net::kDefaultPort)
                        ? std::string{}
-                       : "give a host name or IPv4 address, and a port 1 to 65535 after a colon";
+                       : "give a host name, an IPv4 address or an IPv6 one ([::1]:PORT with a port), and a port "
+                         "1 to 65535 after a colon";
         });
+    app.add_option("--wait", options.joinWait,
+                   "With --join: keep calling a host that does not answer for this long (default " +
+                       std::to_string(net::kDefaultJoinWaitSeconds) + ")")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0, 3600));
     app.add_option("--password", options.password,
                    "Online: the word a guest must know (also ZORBLEMUNK_PASSWORD); never sent")
         ->type_name("WORD");
@@ -170,6 +176,7 @@ void defineChecks(CLI::App& app) {
     const auto option = [&app](const char* name) { return app.get_option(name); };
     CLI::Option* headless = option("--headless");
     option("--host")->excludes(option("--join"))->excludes(headless)->excludes(option("--replay"));
+    option("--wait")->needs(option("--join"));
     option("--join")->excludes(option("--record"))->excludes(option("--replay"))->excludes(option("--dumps"));
     headless->needs(option("--script"));
     for (const char* windowOnly :

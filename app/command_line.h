@@ -7,13 +7,15 @@
 
 #include "platform/display/window_options.h"
 #include "platform/input/key_bindings.h"
+#include "platform/net/address.h"
 
 namespace zm {
 
 // Options that are no settings: they choose what kind of run this is or where settings come
 // from, or they are secrets, which stay out of files.
-inline const std::set<std::string> kNoSettings = {"help",   "version", "headless", "script", "speaker-log", "record",
-                                                  "replay", "dumps",   "config",   "host",   "join",        "password"};
+inline const std::set<std::string> kNoSettings = {"help",   "version", "headless", "script", "speaker-log",
+                                                  "record", "replay",  "dumps",    "config", "host",
+                                                  "join",   "wait",    "password"};
 
 struct Options {
     WindowOptions window;
@@ -33,6 +35,7 @@ struct Options {
     std::vector<std::string> host;  // --host [PORT]: empty for the default port
     bool hosting = false;
     std::string join;
+    int joinWait = net::kDefaultJoinWaitSeconds;  // --wait SECONDS
     std::string password;
 };
 

@@ -29,6 +29,7 @@ int runGuest(Options options) {
     config.host = *net::parseHostAddress(options.join, net::kDefaultPort);
     config.password = passwordOf(options);
     config.version = ZM_VERSION;
+    config.waitMs = options.joinWait * 1000;
     std::unique_ptr<Platform> platform;
     HeadlessPlatform* headless = nullptr;
     if (options.headless) {

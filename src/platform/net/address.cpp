@@ -1,6 +1,7 @@
 #include "platform/net/address.h"
 
 #include <algorithm>
+#include <arpa/inet.h>
 #include <cctype>
 
 namespace zm::net {
@@ -13,8 +14,32 @@ std::optional<uint16_t> parsePort(const std::string& text) {
     return static_cast<uint16_t>(port);
 }
 
+bool isIPv6Literal(const std::string& host) {
+    in6_addr ignored{};
+    return inet_pton(AF_INET6, host.c_str(), &ignored) == 1;
+}
+
 std::optional<HostAddress> parseHostAddress(const std::string& text, uint16_t defaultPort) {
     HostAddress address{text, defaultPort};
+    if (!text.empty() && text.front() == '[') {
+        // [IPv6] or [IPv6]:PORT.
+        const size_t close = text.find(']');
+        if (close == std::string::npos) return std::nullopt;
+        address.host = text.substr(1, close - 1);
+        const std::string rest = text.substr(close + 1);
+        if (!rest.empty()) {
+            std::optional<uint16_t> port = rest.front() == ':' ? parsePort(rest.substr(1)) : std::nullopt;
+            if (!port) return std::nullopt;
+            address.port = *port;
+        }
+        if (!isIPv6Literal(address.host)) return std::nullopt;
+        return address;
+    }
+    // More than one colon: an IPv6 address alone, whose port is the default.
+    if (std::count(text.begin(), text.end(), ':') > 1) {
+        if (!isIPv6Literal(text)) return std::nullopt;
+        return address;
+    }
     size_t colon = text.rfind(':');
     if (colon != std::string::npos) {
         std::optional<uint16_t> port = parsePort(text.substr(colon + 1));

@@ -32,6 +32,8 @@ Endpoint::~Endpoint() {
 bool Endpoint::open(const ENetAddress* address, size_t peers) {
     host_ = enet_host_create(address, peers, kChannels, 0, 0);
     if (!host_) return false;
+    // ENet's own limit is 32 MB, which a caller could make it set aside before saying a word.
+    host_->maximumPacketSize = kLargestMessage;
     enet_host_compress_with_range_coder(host_);
     return true;
 }

@@ -13,6 +13,9 @@ namespace zm::net {
 
 // The network thread looks after ENet's own timers (resends, pings) at least this often.
 inline constexpr int kServiceMs = 10;
+// The most the host lets a guest leave unacknowledged before it drops it, and so the most a
+// guest's ENet holds for it unread.
+inline constexpr size_t kMostBytesInFlight = 8 * 1024 * 1024;
 
 // Starts ENet and the random numbers of the handshake; false, with the reason in error, when
 // either cannot start.
@@ -26,7 +29,8 @@ public:
     Endpoint& operator=(const Endpoint&) = delete;
 
     // Opens the socket for this many peers: on address to listen there, or on a port the system
-    // chooses (nullptr) to call a host. False when there is no socket to be had.
+    // chooses (nullptr) to call a host. No packet longer than the longest message goes out or is
+    // gathered from its fragments. False when there is no socket to be had.
     bool open(const ENetAddress* address, size_t peers);
     // Calls the host at address; nothing when ENet has no room for the call.
     ENetPeer* connect(const ENetAddress& address);

@@ -14,10 +14,18 @@ namespace zm::net {
 
 namespace {
 
-// Each step of joining waits this long for the host at most.
-constexpr enet_uint32 kStepMs = 5000;
+using Clock = std::chrono::steady_clock;
 
-std::string hostAndPort(const HostAddress& host) { return host.host + ":" + std::to_string(host.port); }
+// Each step of the handshake waits this long for the host at most.
+constexpr enet_uint32 kStepMs = 5000;
+// A call that has had no answer for this long is made again, rather than waiting out ENet's
+// ever longer pauses between its resends, so that a host that starts listening late is found.
+constexpr enet_uint32 kCallMs = 1000;
+
+std::string hostAndPort(const HostAddress& host) {
+    return host.host.find(':') == std::string::npos ? host.host + ":" + std::to_string(host.port)
+                                                    : "[" + host.host + "]:" + std::to_string(host.port);
+}
 
 // The host's last word of the handshake: we are in.
 struct Joined {};
@@ -32,28 +40,52 @@ std::unique_ptr<GuestSession> notIn(std::string& error, std::string why) {
     return nullptr;
 }
 
+enet_uint32 msUntil(Clock::time_point end) {
+    return static_cast<enet_uint32>(
+        std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
+}
+
 }  // namespace
 
 struct GuestSession::Net {
     explicit Net(const HostAddress& host) : where(hostAndPort(host)) {}
 
-    ~Net() {
-        // A join that failed half-way, or a goodbye not yet acknowledged: the host is told at once,
-        // or its seat for the caller would stay taken until ENet gives up on us.
+    ~Net() { hangUp(); }
+
+    // A join that failed half-way, or a goodbye not yet acknowledged: the host is told at once,
+    // or its slot for the caller would stay taken until it gives up on us.
+    void hangUp() {
         if (peer) enet_peer_disconnect_now(peer, static_cast<enet_uint32>(Leaving::guestLeft));
+        peer = nullptr;
     }
 
     void send(const Bytes& bytes) { end.send(peer, bytes); }
 
+    // Calls the host until it answers, making the call again every kCallMs, until the end.
+    bool call(const ENetAddress& address, Clock::time_point end) {
+        do {
+            hangUp();
+            peer = this->end.connect(address);
+            if (!peer) return false;
+            ENetEvent event;
+            const enet_uint32 ms = std::min(kCallMs, msUntil(end));
+            const auto callEnd = Clock::now() + std::chrono::milliseconds(ms);
+            while (serveFor(this->end.host(), event, msUntil(callEnd)) > 0) {
+                if (event.type == ENET_EVENT_TYPE_CONNECT) return true;
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            }
+        } while (Clock::now() < end);
+        return false;
+    }
+
     // The next message from the host within ms, or nothing (with why in error) when none came.
     std::optional<Bytes> receive(enet_uint32 ms, std::string& error) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
         ENetEvent event;
         for (;;) {
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) break;
-            int got = serveFor(end.host(), event, static_cast<enet_uint32>(left.count()));
+            const enet_uint32 left = msUntil(deadline);
+            if (left == 0) break;
+            int got = serveFor(end.host(), event, left);
             if (got <= 0) break;
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 Bytes bytes(event.packet->data, event.packet->data + event.packet->dataLength);
@@ -61,26 +93,28 @@ struct GuestSession::Net {
                 return bytes;
             }
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
-                error = "the host closed the connection";
+                error = "the host at " + where + " closed the connection while we joined";
                 peer = nullptr;
                 return std::nullopt;
             }
         }
-        error = "no answer from the host";
+        error = "the host at " + where + " stopped answering while we joined";
         return std::nullopt;
     }
 
     // One step of the handshake: the message, and the host's reply read with decode. Nothing,
-    // with why in error, when no reply came, the host refused us or the reply is not this game's.
+    // with why in error, when no reply came (refused stays false: the join may be tried again),
+    // the host refused us or the reply is not this game's.
     template <class Reply>
     std::optional<Reply> ask(const Bytes& message, std::optional<Reply> (*decode)(std::span<const uint8_t>),
-                             std::string& error) {
+                             std::string& error, bool& final) {
         send(message);
         std::optional<Bytes> reply = receive(kStepMs, error);
         if (!reply) return std::nullopt;
+        final = true;
         if (typeOf(*reply) == MessageType::refused) {
             std::optional<Refused> refused = decodeRefused(*reply);
-            error = "the host refused us: " + (refused ? printable(refused->reason) : std::string("no reason given"));
+            error = "refused: " + (refused ? printable(refused->reason) : std::string("no reason given"));
             return std::nullopt;
         }
         std::optional<Reply> decoded = decode(*reply);
@@ -97,21 +131,34 @@ std::unique_ptr<GuestSession> GuestSession::join(const GuestConfig& config, std:
     if (!startNetwork(error)) return nullptr;
     auto net = std::make_unique<Net>(config.host);
     if (!net->end.open(nullptr, 1) || !net->end.canWake()) return notIn(error, "cannot open a UDP socket");
+    // The host keeps no more than this unacknowledged for us; ENet holds no more of it unread.
+    net->end.host()->maximumWaitingData = kMostBytesInFlight;
+    if (isIPv6Literal(config.host.host)) {
+        return notIn(error, net->where + " is an IPv6 address, and this build's network library (ENet " +
+                                std::to_string(ENET_VERSION_MAJOR) + "." + std::to_string(ENET_VERSION_MINOR) + "." +
+                                std::to_string(ENET_VERSION_PATCH) +
+                                ") speaks IPv4 only: join the host by an IPv4 address, or a name that has one");
+    }
     ENetAddress address{};
     address.port = config.host.port;
     if (enet_address_set_host(&address, config.host.host.c_str()) != 0) {
-        return notIn(error, "cannot find the host " + config.host.host);
+        return notIn(error, "cannot find an IPv4 address of the host " + config.host.host);
     }
-    net->peer = net->end.connect(address);
-    ENetEvent event;
-    if (!net->peer || serveFor(net->end.host(), event, kStepMs) <= 0 || event.type != ENET_EVENT_TYPE_CONNECT) {
-        return notIn(error, "no game is hosted at " + net->where + " (or its UDP port is closed)");
-    }
-
+    const auto end = Clock::now() + std::chrono::milliseconds(std::max(config.waitMs, 0));
+    const std::string noAnswer = "no answer from " + net->where + " (is a game hosted there, with its UDP port open?)";
     Hello hello;
-    hello.version = config.version;
-    hello.nonce = randomNonce();
-    std::optional<Challenge> challenge = net->ask(encode(hello), decodeChallenge, error);
+    std::optional<Challenge> challenge;
+    // A host that does not answer, or stops answering before the handshake is through (one that
+    // is starting, or busy with a crowd of callers), is called again until the wait is over.
+    for (;;) {
+        if (!net->call(address, end)) return notIn(error, noAnswer);
+        bool final = false;
+        hello.version = config.version;
+        hello.nonce = randomNonce();
+        challenge = net->ask(encode(hello), decodeChallenge, error, final);
+        if (challenge || final) break;
+        if (Clock::now() >= end) return nullptr;
+    }
     if (!challenge) return nullptr;
     if (challenge->protocol != kProtocolVersion || challenge->version != config.version) {
         return notIn(error, "the host runs zorblemunk " + printable(challenge->version) + " (protocol " +
@@ -123,7 +170,8 @@ std::unique_ptr<GuestSession> GuestSession::join(const GuestConfig& config, std:
     }
     Answer answer;
     if (challenge->passwordRequired) answer.proof = joinProof(config.password, challenge->nonce, hello.nonce);
-    if (!net->ask(encode(answer), decodeJoined, error)) return nullptr;
+    bool final = false;
+    if (!net->ask(encode(answer), decodeJoined, error, final)) return nullptr;
     Endpoint::timeOutWhenSilent(net->peer);
 
     auto session = std::unique_ptr<GuestSession>(new GuestSession(config, std::move(net)));

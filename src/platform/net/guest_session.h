@@ -30,6 +30,8 @@ struct GuestConfig {
     HostAddress host;
     std::string password;
     std::string version;  // the game's; the host must run the same
+    // How long (ms) to keep calling before saying that nothing answered.
+    int waitMs = kDefaultJoinWaitSeconds * 1000;
 };
 
 struct SessionEnd {
@@ -39,7 +41,9 @@ struct SessionEnd {
 
 class GuestSession final : public OnlineLink {
 public:
-    // Connects and joins. Nothing, with the reason in error, when that fails.
+    // Connects and joins, calling again while the host does not answer until the config's wait
+    // is over. Nothing, with the reason in error, when that fails: "no answer from HOST:PORT ..."
+    // when nothing answered, "refused: REASON" with the host's reason whole when it refused.
     static std::unique_ptr<GuestSession> join(const GuestConfig& config, std::string& error);
     ~GuestSession() override;
     GuestSession(const GuestSession&) = delete;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <enet/enet.h>
+#include <map>
 
 #include "platform/net/endpoint.h"
 #include "platform/net/join_proof.h"
@@ -15,26 +16,50 @@ namespace zm::net {
 
 namespace {
 
-// One guest playing, and room to tell a second caller that the seat is taken.
-constexpr size_t kPeerSlots = 4;
+using Clock = std::chrono::steady_clock;
+
+// One guest playing, and room around it for callers: those on their way in, those being told
+// why not, and those that never finish, each of which holds its slot for kHandshakeTime at most.
+constexpr size_t kPeerSlots = 32;
+// So that one address cannot take every slot: a guest calling again, and a few behind one router.
+constexpr size_t kPeersPerAddress = 4;
 // The network thread's longest wait, with nobody connected.
 constexpr int kIdleMs = 1000;
-// A caller who has not finished the handshake by then is sent away.
-constexpr auto kHandshakeTime = std::chrono::seconds(10);
+// Every connection is in the game this long after its first datagram, or it is let go: one
+// that never finishes ENet's own handshake too.
+constexpr auto kHandshakeTime = std::chrono::seconds(2);
+// A refused caller, or a guest sent away, keeps its slot this long at most to hear why; one that
+// acknowledges it (as our guests do at once) is let go at once.
+constexpr auto kLeavingTime = std::chrono::seconds(1);
 // A guest who has not acknowledged this much of the picture is too far behind to catch up:
 // it is dropped and may join again for a fresh screen.
-constexpr size_t kMaxBytesInFlight = 8 * 1024 * 1024;
-// After a wrong password no answer is taken for this long.
+constexpr size_t kMaxBytesInFlight = kMostBytesInFlight;
+// After a wrong password from an address no word from there is tried for this long, twice as
+// long after each further wrong one, up to the longest pause. Other addresses are not held up.
 constexpr auto kWrongPasswordPause = std::chrono::seconds(1);
+constexpr int kLongestPauseDoublings = 6;  // 64 s
+// An address that has tried no word for this long starts afresh; at most this many are kept.
+constexpr auto kForgetWrongPasswordsAfter = std::chrono::minutes(10);
+constexpr size_t kMostAddressesKept = 4096;
 // What may wait unread from a guest: its messages are a few dozen bytes.
 constexpr size_t kLargestGuestBacklog = 64 * 1024;
 
-std::string addressOf(const ENetPeer* peer) {
+std::string hostOf(enet_uint32 host) {
     char text[INET_ADDRSTRLEN] = "?";
     in_addr a{};
-    a.s_addr = peer->address.host;
+    a.s_addr = host;
     inet_ntop(AF_INET, &a, text, sizeof text);
-    return std::string(text) + ":" + std::to_string(peer->address.port);
+    return text;
+}
+
+std::string addressOf(const ENetPeer* peer) {
+    return hostOf(peer->address.host) + ":" + std::to_string(peer->address.port);
+}
+
+// Whole seconds, rounded up, of a wait still to come.
+long long secondsUntil(Clock::time_point now, Clock::time_point then) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(then - now).count();
+    return std::max<long long>(1, (ms + 999) / 1000);
 }
 
 }  // namespace
@@ -42,19 +67,38 @@ std::string addressOf(const ENetPeer* peer) {
 struct HostSession::Net {
     struct Caller {
         ENetPeer* peer;
-        std::chrono::steady_clock::time_point deadline;
         bool saidHello = false;
+        uint16_t protocol = 0;  // the hello's, once it came
         Nonce hostNonce{};
         Nonce guestNonce{};
     };
+    // A peer told why it goes, until it acknowledges or its time is up.
+    struct Leaver {
+        ENetPeer* peer;
+        enet_uint32 connectID;
+        Clock::time_point by;
+    };
+    // What the host knows of each of ENet's peers: which connection is in it, and since when.
+    struct Slot {
+        bool inUse = false;
+        enet_uint32 connectID = 0;
+        Clock::time_point since{};
+    };
+    // The wrong passwords of one address.
+    struct Strikes {
+        int wrong = 0;
+        Clock::time_point nextTry{};
+    };
 
     std::vector<Caller> callers;  // connected, not yet in
+    std::vector<Leaver> leavers;
+    std::vector<Slot> slots;
+    std::map<enet_uint32, Strikes> strikes;
     ENetPeer* guest = nullptr;
     uint64_t guestJoin = 0;
     uint64_t joins = 0;
     Mac keysKey{};
     uint32_t nextSequence = 0;
-    std::chrono::steady_clock::time_point nextTry{};  // of a password, after a wrong one
     Endpoint end;
 
     Caller* callerOf(ENetPeer* peer) {
@@ -64,12 +108,29 @@ struct HostSession::Net {
 
     void forget(ENetPeer* peer) {
         std::erase_if(callers, [peer](const Caller& c) { return c.peer == peer; });
+        std::erase_if(leavers, [peer](const Leaver& l) { return l.peer == peer; });
     }
 
-    void refuse(ENetPeer* peer, const std::string& reason) {
-        end.send(peer, encode(Refused{reason}));
-        enet_peer_disconnect_later(peer, static_cast<enet_uint32>(Leaving::refused));
+    // The peer is told why and let go of once it has heard, or at the latest by then.
+    void sendAway(ENetPeer* peer, Clock::time_point by) {
         forget(peer);
+        leavers.push_back({peer, peer->connectID, by});
+    }
+
+    // The reason whole for a caller whose hello said it reads it, else as much as any reader reads.
+    void refuse(ENetPeer* peer, const std::string& reason, Clock::time_point now) {
+        const Caller* caller = callerOf(peer);
+        const bool readsWhole = caller && caller->saidHello && caller->protocol >= 2;
+        end.send(peer, encode(Refused{reason}, readsWhole ? kMaxReasonBytes : kMaxReasonBytesOfProtocol1));
+        enet_peer_disconnect_later(peer, static_cast<enet_uint32>(Leaving::refused));
+        sendAway(peer, now + kLeavingTime);
+    }
+
+    // The peer's slot is free at once; what it was sent last goes out first.
+    void letGo(ENetPeer* peer) {
+        forget(peer);
+        enet_host_flush(end.host());
+        enet_peer_reset(peer);
     }
 };
 
@@ -88,8 +149,10 @@ std::unique_ptr<HostSession> HostSession::listen(HostConfig config, std::string&
         return nullptr;
     }
     ENetHost* host = net->end.host();
-    // A guest sends nothing but short messages: ENet drops a peer whose unread data grows past this.
+    // A guest sends nothing but short messages: ENet takes no more from a peer while this much waits unread.
     host->maximumWaitingData = kLargestGuestBacklog;
+    host->duplicatePeers = kPeersPerAddress;
+    net->slots.resize(host->peerCount);
     ENetAddress bound{};
     if (enet_socket_get_address(host->socket, &bound) == 0) config.port = bound.port;
     auto session = std::unique_ptr<HostSession>(new HostSession(std::move(config), std::move(net)));
@@ -97,12 +160,24 @@ std::unique_ptr<HostSession> HostSession::listen(HostConfig config, std::string&
     return session;
 }
 
+std::string HostSession::titleOf(const std::string& state) const {
+    std::string title = "ZORBLEMUNK - hosting on port " + std::to_string(config_.port);
+    if (config_.password.empty()) title += ", open to anyone";
+    title += ", " + state;
+    if (!lastRefused_.empty()) title += "; refused " + lastRefused_;
+    return title;
+}
+
 HostSession::HostSession(HostConfig config, std::unique_ptr<Net> net)
-    : config_(std::move(config)),
-      net_(std::move(net)),
-      notice_("ZORBLEMUNK - hosting on port " + std::to_string(config_.port) + ", waiting for a guest") {
+    : config_(std::move(config)), net_(std::move(net)), notice_(titleOf(kWaiting)) {
     if (!config_.log)
         config_.log = [](const std::string& line) { std::fprintf(stderr, "zorblemunk: %s\n", line.c_str()); };
+    const std::string port = std::to_string(config_.port);
+    config_.log(config_.password.empty()
+                    ? "hosting on UDP port " + port +
+                          " of every IPv4 interface without a password: anyone who reaches the port can join and "
+                          "steer player 2 (--password WORD asks for a word)"
+                    : "hosting on UDP port " + port + " of every IPv4 interface; a guest needs the password");
 }
 
 HostSession::~HostSession() {
@@ -153,12 +228,14 @@ void HostSession::sendGathered() {
     Update update;
     update.gameMs = static_cast<uint64_t>(std::max<int64_t>(gatheredMs_, 0));
     update.changes.swap(gathered_);
-    Bytes bytes = encode(update);
-    updateBytes_ += bytes.size();
-    trace_.line("update-out", static_cast<long long>(update.gameMs), static_cast<long long>(bytes.size()));
+    std::vector<Bytes> parts = encodeInParts(update);
+    for (const Bytes& bytes : parts) {
+        updateBytes_ += bytes.size();
+        trace_.line("update-out", static_cast<long long>(update.gameMs), static_cast<long long>(bytes.size()));
+    }
     {
         std::lock_guard lock(mutex_);
-        outbox_.push_back({gatheredFor_, std::move(bytes)});
+        for (Bytes& bytes : parts) outbox_.push_back({gatheredFor_, std::move(bytes)});
     }
     net_->end.wake();
 }
@@ -220,21 +297,18 @@ void HostSession::takeKeys(const Platform&, std::vector<TypedKey>& keys) {
 class HostSession::NetThread {
 public:
     explicit NetThread(HostSession& session)
-        : session_(session),
-          net_(*session.net_),
-          end_(net_.end),
-          config_(session.config_),
-          port_(std::to_string(config_.port)) {}
+        : session_(session), net_(*session.net_), end_(net_.end), config_(session.config_) {}
 
     void serve() {
         long long wireSeen = 0;
         while (!session_.stopping_) {
-            // With nobody connected there are no timers to keep: a datagram or the game wakes the thread.
-            end_.wait(end_.host()->connectedPeers > 0 ? kServiceMs : kIdleMs);
+            // With nobody there are no timers to keep: a datagram or the game wakes the thread.
+            end_.wait(anyPeer() ? kServiceMs : kIdleMs);
             sendOutbox();
             ENetEvent event;
             while (enet_host_service(end_.host(), &event, 0) > 0) handle(event);
-            refuseLateCallers();
+            now_ = now();
+            watchSlots();
             if (net_.guest && end_.bytesInFlight() > kMaxBytesInFlight) {
                 dropGuest(Leaving::fellBehind, "the guest fell too far behind; it was sent away");
             }
@@ -263,27 +337,78 @@ private:
         }
     }
 
-    std::chrono::steady_clock::time_point now() const {
-        return config_.clock ? config_.clock() : std::chrono::steady_clock::now();
+    Clock::time_point now() const { return config_.clock ? config_.clock() : Clock::now(); }
+
+    bool anyPeer() const {
+        const ENetHost* host = end_.host();
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) return true;
+        }
+        return false;
     }
 
-    void refuseLateCallers() {
-        const auto now = this->now();
-        for (size_t i = 0; i < net_.callers.size();) {
-            if (net_.callers[i].deadline < now) {
-                ENetPeer* late = net_.callers[i].peer;
-                net_.refuse(late, "the handshake took too long");  // takes it off the callers
+    // Notes when each connection came, ENet's half-open ones too, and lets go of every one that
+    // is not the guest's by kHandshakeTime after it came, and of leavers whose time is up.
+    void watchSlots() {
+        ENetHost* host = end_.host();
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* peer = &host->peers[i];
+            Net::Slot& slot = net_.slots[i];
+            if (peer->state == ENET_PEER_STATE_DISCONNECTED) {
+                slot.inUse = false;
+                continue;
+            }
+            if (!slot.inUse || slot.connectID != peer->connectID) slot = {true, peer->connectID, now_};
+        }
+        for (size_t i = 0; i < net_.leavers.size();) {
+            const Net::Leaver leaver = net_.leavers[i];
+            if (leaver.by <= now_) {
+                if (leaver.peer->state != ENET_PEER_STATE_DISCONNECTED && leaver.peer->connectID == leaver.connectID) {
+                    enet_peer_reset(leaver.peer);
+                }
+                net_.leavers.erase(net_.leavers.begin() + static_cast<std::ptrdiff_t>(i));
             } else {
                 ++i;
             }
         }
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* peer = &host->peers[i];
+            const Net::Slot& slot = net_.slots[i];
+            if (!slot.inUse || peer == net_.guest || now_ - slot.since < kHandshakeTime || leaving(peer)) continue;
+            if (peer->state == ENET_PEER_STATE_DISCONNECTED) continue;
+            if (net_.callerOf(peer)) {
+                refused(peer, "it did not finish joining within 2 seconds");
+                end_.send(peer, encode(Refused{"the handshake took too long"}, kMaxReasonBytesOfProtocol1));
+            } else {
+                refused(peer, "it did not finish connecting within 2 seconds");
+            }
+            net_.letGo(peer);
+        }
+    }
+
+    bool leaving(const ENetPeer* peer) const {
+        return std::any_of(net_.leavers.begin(), net_.leavers.end(),
+                           [peer](const Net::Leaver& l) { return l.peer == peer && l.connectID == peer->connectID; });
+    }
+
+    // Says on stderr and in the title who was refused, and why.
+    void refused(const ENetPeer* peer, const std::string& why) {
+        config_.log("refused " + addressOf(peer) + ": " + why);
+        session_.lastRefused_ = hostOf(peer->address.host) + " (" + why + ")";
+        session_.notice_.setTitle(session_.titleOf(state_));
+    }
+
+    void refuse(ENetPeer* peer, const std::string& why, const std::string& reason) {
+        refused(peer, why);
+        net_.refuse(peer, reason, now_);
     }
 
     void handle(const ENetEvent& event) {
         switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT: net_.callers.push_back({event.peer, now() + kHandshakeTime}); break;
+            case ENET_EVENT_TYPE_CONNECT: net_.callers.push_back({event.peer}); break;
             case ENET_EVENT_TYPE_RECEIVE: {
                 std::span<const uint8_t> bytes(event.packet->data, event.packet->dataLength);
+                now_ = now();
                 if (event.peer == net_.guest) {
                     onGuestMessage(bytes);
                 } else if (Net::Caller* caller = net_.callerOf(event.peer)) {
@@ -313,18 +438,21 @@ private:
         std::optional<Hello> hello = decodeHello(bytes);
         ENetPeer* peer = caller.peer;
         if (!hello) {
-            config_.log("refused " + addressOf(peer) + ": it does not speak this game's protocol");
-            net_.refuse(peer, "that was not a zorblemunk guest's greeting");
-            return;
-        }
-        if (hello->protocol != kProtocolVersion || hello->version != config_.version) {
-            config_.log("refused " + addressOf(peer) + ": it runs zorblemunk " + printable(hello->version) +
-                        " (protocol " + std::to_string(hello->protocol) + ")");
-            net_.refuse(peer, "the host runs zorblemunk " + config_.version + " (protocol " +
-                                  std::to_string(kProtocolVersion) + "); both sides need the same version");
+            refuse(peer, "it does not speak this game's protocol", "that was not a zorblemunk guest's greeting");
             return;
         }
         caller.saidHello = true;
+        caller.protocol = hello->protocol;
+        if (hello->protocol != kProtocolVersion || hello->version != config_.version) {
+            const std::string host =
+                "the host runs zorblemunk " + config_.version + " (protocol " + std::to_string(kProtocolVersion) + ")";
+            // A guest of protocol 1 reads 64 bytes of a reason: the versions, then.
+            refuse(peer,
+                   "it runs zorblemunk " + printable(hello->version) + " (protocol " + std::to_string(hello->protocol) +
+                       ")",
+                   hello->protocol < 2 ? host : host + "; both sides need the same version");
+            return;
+        }
         caller.guestNonce = hello->nonce;
         caller.hostNonce = randomNonce();
         Challenge challenge;
@@ -338,39 +466,63 @@ private:
     void onAnswer(Net::Caller& caller, std::span<const uint8_t> bytes) {
         std::optional<Answer> answer = decodeAnswer(bytes);
         ENetPeer* peer = caller.peer;
-        const std::string who = addressOf(peer);
         if (!answer) {
-            config_.log("refused " + who + ": a bad answer to the handshake");
-            net_.refuse(peer, "a bad answer to the handshake");
+            refuse(peer, "a bad answer to the handshake", "a bad answer to the handshake");
             return;
         }
-        // One try a second at most, from anywhere, so that words cannot be guessed at speed.
-        const auto now = this->now();
-        if (!config_.password.empty() && now < net_.nextTry) {
-            config_.log("refused " + who + ": too soon after a wrong password");
-            net_.refuse(peer, "too soon after a wrong password; try again in a second");
-            return;
-        }
-        if (!config_.password.empty() &&
-            !sameMac(answer->proof, joinProof(config_.password, caller.hostNonce, caller.guestNonce))) {
-            net_.nextTry = now + kWrongPasswordPause;
-            config_.log("refused " + who + ": wrong password");
-            net_.refuse(peer, "wrong password");
-            return;
-        }
+        if (!config_.password.empty() && !passwordTaken(caller, *answer)) return;
         if (net_.guest) {
-            config_.log("refused " + who + ": a guest is playing already");
-            net_.refuse(peer, "the game has a guest already");
+            refuse(peer, "a guest is playing already", "the game has a guest already");
             return;
         }
         if (!config_.password.empty()) {
             net_.keysKey = sessionKey(config_.password, caller.hostNonce, caller.guestNonce);
         }
-        seat(peer, who);
+        seat(peer);
+    }
+
+    // The proof of the password, tried only when its address has waited out its last wrong one,
+    // so that words cannot be guessed at speed from there; other addresses are not held up.
+    // False, with the caller refused, when it is not taken.
+    bool passwordTaken(const Net::Caller& caller, const Answer& answer) {
+        ENetPeer* peer = caller.peer;
+        const enet_uint32 from = peer->address.host;
+        auto known = net_.strikes.find(from);
+        if (known != net_.strikes.end() && now_ < known->second.nextTry) {
+            const std::string wait = std::to_string(secondsUntil(now_, known->second.nextTry));
+            refuse(peer, "too soon after a wrong password from there (" + wait + " s to wait)",
+                   "too soon after a wrong password from this address; try again in " + wait + " s");
+            return false;
+        }
+        if (sameMac(answer.proof, joinProof(config_.password, caller.hostNonce, caller.guestNonce))) {
+            net_.strikes.erase(from);
+            return true;
+        }
+        forgetOldStrikes();
+        Net::Strikes& strikes = net_.strikes[from];
+        ++strikes.wrong;
+        strikes.nextTry = now_ + kWrongPasswordPause * (1 << std::min(strikes.wrong - 1, kLongestPauseDoublings));
+        const std::string wait = std::to_string(secondsUntil(now_, strikes.nextTry));
+        refuse(peer,
+               "wrong password (" + std::to_string(strikes.wrong) + " from there, the next tried in " + wait + " s)",
+               "wrong password; the next word from this address is tried in " + wait + " s");
+        return false;
+    }
+
+    // Addresses quiet for long start afresh, and the oldest go when too many are kept.
+    void forgetOldStrikes() {
+        std::erase_if(net_.strikes,
+                      [this](const auto& s) { return now_ - s.second.nextTry > kForgetWrongPasswordsAfter; });
+        if (net_.strikes.size() < kMostAddressesKept) return;
+        auto oldest = std::min_element(net_.strikes.begin(), net_.strikes.end(), [](const auto& a, const auto& b) {
+            return a.second.nextTry < b.second.nextTry;
+        });
+        net_.strikes.erase(oldest);
     }
 
     // The caller becomes the guest.
-    void seat(ENetPeer* peer, const std::string& who) {
+    void seat(ENetPeer* peer) {
+        const std::string who = addressOf(peer);
         net_.forget(peer);
         net_.guest = peer;
         net_.nextSequence = 0;
@@ -379,7 +531,8 @@ private:
         end_.send(peer, encodeJoined());
         session_.guest_ = net_.guestJoin;
         config_.log("guest " + who + " joined");
-        session_.notice_.setTitle("ZORBLEMUNK - hosting on port " + port_ + ", guest " + who + " playing");
+        session_.lastRefused_.clear();
+        setState("guest " + who + " playing");
     }
 
     // The guest's keys, in sequence and (with a password) under the session's key, or it is sent away.
@@ -399,24 +552,32 @@ private:
         session_.notice_.wake();
     }
 
+    void setState(const std::string& state) {
+        state_ = state;
+        session_.notice_.setTitle(session_.titleOf(state_));
+    }
+
     void guestGone(const std::string& why) {
         net_.guest = nullptr;
         net_.guestJoin = 0;
         session_.guest_ = 0;
         config_.log(why);
-        session_.notice_.setTitle("ZORBLEMUNK - hosting on port " + port_ + ", the guest left");
+        setState("the guest left");
     }
 
     void dropGuest(Leaving reason, const std::string& why) {
-        enet_peer_disconnect(net_.guest, static_cast<enet_uint32>(reason));
+        ENetPeer* peer = net_.guest;
+        enet_peer_disconnect(peer, static_cast<enet_uint32>(reason));
         guestGone(why);
+        net_.sendAway(peer, now() + kLeavingTime);
     }
 
     HostSession& session_;
     Net& net_;
     Endpoint& end_;
     const HostConfig& config_;
-    const std::string port_;
+    std::string state_ = kWaiting;
+    Clock::time_point now_{};
 };
 
 void HostSession::run() {

@@ -36,14 +36,15 @@ struct HostConfig {
     std::function<bool(const TypedKey&)> guestMayType;
     // One line for each guest that joins, leaves or is refused.
     std::function<void(const std::string&)> log;
-    // Network thread: the clock of the handshake's deadline and of the pause after a wrong
-    // password; the steady clock when empty.
+    // Network thread: the clock of the handshake's deadline and of the pauses after wrong
+    // passwords; the steady clock when empty.
     std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 class HostSession final : public OnlineLink {
 public:
-    // Listens on the port of every IPv4 interface (port 0: one the system chooses). Nothing, with the reason in error, when it cannot.
+    // Listens on the port of every IPv4 interface (port 0: one the system chooses), and says so
+    // in the log, and whether anyone may join. Nothing, with the reason in error, when it cannot.
     static std::unique_ptr<HostSession> listen(HostConfig config, std::string& error);
     ~HostSession() override;
     HostSession(const HostSession&) = delete;
@@ -74,6 +75,10 @@ private:
     void sendGathered();
     void collect(const Platform& platform, std::vector<Change>& changes);
     void run();
+    // The window's title: the port, whether anyone may join, the state, the last caller refused.
+    std::string titleOf(const std::string& state) const;
+
+    static constexpr const char* kWaiting = "waiting for a guest";
 
     HostConfig config_;
     std::unique_ptr<Net> net_;
@@ -87,6 +92,8 @@ private:
     };
     std::vector<Outgoing> outbox_;
     std::vector<TypedKey> inbox_;
+    // Network thread: who was refused last, and why (empty: nobody since the last join).
+    std::string lastRefused_;
     TitleAndWake notice_;
     // The join number of the guest now in (0: none); raised by each join.
     std::atomic<uint64_t> guest_{0};

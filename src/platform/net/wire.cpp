@@ -11,7 +11,6 @@ namespace zm::net {
 
 namespace {
 
-constexpr size_t kMaxVersionBytes = 64;
 constexpr size_t kSurfaceBytes = size_t{kScreenWidth} * kScreenHeight;
 constexpr size_t kTextCells = size_t{kTextColumns} * kTextRows;
 constexpr uint8_t kHighestColour = 15;
@@ -29,11 +28,12 @@ public:
     void u32(uint32_t v) { little(v, 4); }
     void u64(uint64_t v) { little(v, 8); }
     void bytes(std::span<const uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
-    void text(const std::string& t) {
-        size_t n = std::min(t.size(), kMaxVersionBytes);
+    void text(const std::string& t, size_t longest = kMaxVersionBytes) {
+        size_t n = std::min(t.size(), longest);
         u8(static_cast<uint8_t>(n));
         out_.insert(out_.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(n));
     }
+    size_t size() const { return out_.size(); }
     Bytes take() { return std::move(out_); }
 
 private:
@@ -70,9 +70,9 @@ public:
         if (ok_) std::copy(b.begin(), b.end(), a.begin());
         return a;
     }
-    std::string text() {
+    std::string text(size_t longest = kMaxVersionBytes) {
         size_t n = u8();
-        if (n > kMaxVersionBytes) ok_ = false;
+        if (n > longest) ok_ = false;
         auto b = bytes(n);
         return std::string(b.begin(), b.end());
     }
@@ -220,9 +220,10 @@ Bytes encode(const Keys& m) {
     return out;
 }
 
-Bytes encode(const Refused& m) {
+Bytes encode(const Refused& m, size_t longest) {
+    static_assert(kMaxReasonBytes <= 255, "a reason's length is one byte");
     Writer w(MessageType::refused);
-    w.text(m.reason);
+    w.text(m.reason, std::min(longest, kMaxReasonBytes));
     return w.take();
 }
 
@@ -233,6 +234,28 @@ Bytes encode(const Update& m) {
     w.u64(m.gameMs);
     for (const Change& c : m.changes) encodeChange(w, c);
     return w.take();
+}
+
+std::vector<Bytes> encodeInParts(const Update& m) {
+    // The bytes of one change: a span is of one screen at most, so any one fits in a message.
+    static_assert(1 + 8 + 1 + 4 + 4 + kSurfaceBytes <= kLargestMessage, "the whole surface fits in one message");
+    std::vector<Bytes> parts;
+    Writer w(MessageType::update);
+    w.u64(m.gameMs);
+    const size_t header = w.size();
+    for (const Change& c : m.changes) {
+        Writer one(MessageType::update);
+        encodeChange(one, c);
+        Bytes change = one.take();
+        if (w.size() + change.size() - 1 > kLargestMessage && w.size() > header) {
+            parts.push_back(w.take());
+            w = Writer(MessageType::update);
+            w.u64(m.gameMs);
+        }
+        w.bytes(std::span<const uint8_t>(change).subspan(1));
+    }
+    parts.push_back(w.take());
+    return parts;
 }
 
 std::optional<Hello> decodeHello(std::span<const uint8_t> message) {
@@ -292,7 +315,7 @@ std::optional<Keys> decodeKeys(std::span<const uint8_t> message) {
 std::optional<Refused> decodeRefused(std::span<const uint8_t> message) {
     Reader r(message, MessageType::refused);
     Refused m;
-    m.reason = r.text();
+    m.reason = r.text(kMaxReasonBytes);
     if (!r.whole()) return std::nullopt;
     return m;
 }

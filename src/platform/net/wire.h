@@ -16,12 +16,21 @@
 namespace zm::net {
 
 // Raised whenever a message changes shape or meaning; both ends must speak the same one.
-inline constexpr uint16_t kProtocolVersion = 1;
+// 2: a refusal's reason may be as long as its length byte allows (1 read 64 bytes at most).
+inline constexpr uint16_t kProtocolVersion = 2;
 inline constexpr uint16_t kDefaultPort = 29711;
 inline constexpr size_t kNonceBytes = 32;
 inline constexpr size_t kMacBytes = 32;
 // At most this many keys in one message: a burst of typing, never more than the buffer holds twice.
 inline constexpr size_t kMaxKeysPerMessage = 32;
+// The longest game version a hello or challenge carries.
+inline constexpr size_t kMaxVersionBytes = 64;
+// The longest reason a refusal carries, and the longest a guest of protocol 1 reads.
+inline constexpr size_t kMaxReasonBytes = 255;
+inline constexpr size_t kMaxReasonBytesOfProtocol1 = 64;
+// The longest message either side sends: an update holding the whole surface in one span fits.
+// ENet is told so, and lets nobody make it gather a longer one.
+inline constexpr size_t kLargestMessage = 256 * 1024;
 
 using Nonce = std::array<uint8_t, kNonceBytes>;
 using Mac = std::array<uint8_t, kMacBytes>;
@@ -97,9 +106,13 @@ Bytes encode(const Hello& m);
 Bytes encode(const Challenge& m);
 Bytes encode(const Answer& m);
 Bytes encode(const Keys& m);
-Bytes encode(const Refused& m);
+// The reason whole, up to longest bytes: kMaxReasonBytesOfProtocol1 for a caller of protocol 1.
+Bytes encode(const Refused& m, size_t longest = kMaxReasonBytes);
 Bytes encodeJoined();
 Bytes encode(const Update& m);
+// The update as messages of kLargestMessage bytes at most, each of the same game time, whose
+// changes in order are the update's.
+std::vector<Bytes> encodeInParts(const Update& m);
 
 // Each returns nothing unless the message is whole, of its type, and every value fits.
 // A hello or challenge of another protocol decodes as far as its version, which keeps its

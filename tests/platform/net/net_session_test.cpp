@@ -1,6 +1,7 @@
 // A host and a guest session on loopback in one process: joining, the password, versions, keys
 // the guest may and may not type, a second guest, a guest who leaves and one who rejoins, a
 // caller who sends garbage, and a host that goes away. The host's game is the test's platform.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 
 #include "platform/net/guest_session.h"
 #include "platform/net/host_session.h"
+#include "platform/net/join_proof.h"
 #include "platform/net/net_wait.h"
 #include "platform/net/screen_copy.h"
 #include "platform/net/wire.h"
@@ -116,6 +118,12 @@ protected:
             return !keys.empty();
         });
         return keys;
+    }
+
+    size_t logCount(const std::string& text) {
+        std::lock_guard lock(logMutex_);
+        return static_cast<size_t>(std::count_if(
+            log_.begin(), log_.end(), [&](const std::string& line) { return line.find(text) != std::string::npos; }));
     }
 
     bool logSays(const std::string& text) {
@@ -224,7 +232,7 @@ TEST_F(NetSession, PasswordIsAskedForAndAWrongOneRefused) {
     EXPECT_FALSE(join("", error));
     EXPECT_NE(error.find("asks for a password"), std::string::npos) << error;
     EXPECT_FALSE(join("sword", error));
-    EXPECT_NE(error.find("wrong password"), std::string::npos) << error;
+    EXPECT_NE(error.find("refused: wrong password"), std::string::npos) << error;
     EXPECT_TRUE(logSays("wrong password"));
     EXPECT_FALSE(join("swordfish", error)) << "the right word at once after a wrong one is not tried";
     EXPECT_NE(error.find("too soon"), std::string::npos) << error;
@@ -271,11 +279,12 @@ TEST_F(NetSession, AGuestJoinsAHostThatListensOnlyAfterItsFirstCall) {
     EXPECT_TRUE(eventually([&] { return host_->hasGuest(); }));
 }
 
+// The guest is told the whole reason, longer than protocol 1's 64 bytes.
 TEST_F(NetSession, AnotherVersionIsRefusedWithBothVersionsNamed) {
     startHost();
     std::string error;
     EXPECT_FALSE(join("", error, "0.9.0"));
-    EXPECT_NE(error.find("1.0.0"), std::string::npos) << error;
+    EXPECT_EQ(error, "refused: the host runs zorblemunk 1.0.0 (protocol 2); both sides need the same version");
     EXPECT_TRUE(logSays("0.9.0"));
 }
 
@@ -316,10 +325,14 @@ TEST_F(NetSession, EveryCallerInARowIsToldWhyItIsRefused) {
     }
 }
 
-// A raw ENet client: it speaks the handshake by hand, then sends what it likes.
+// A raw ENet client: it speaks the handshake by hand, then sends what it likes. It calls from
+// the loopback address given (any of 127/8 is this machine), and hangs up as it goes.
 class RawGuest {
 public:
-    explicit RawGuest(uint16_t port) : host_(enet_host_create(nullptr, 1, 1, 0, 0)) {
+    explicit RawGuest(uint16_t port, const char* from = "127.0.0.1") {
+        ENetAddress own{};
+        enet_address_set_host(&own, from);
+        host_ = enet_host_create(&own, 1, 1, 0, 0);
         enet_host_compress_with_range_coder(host_);
         ENetAddress address{};
         enet_address_set_host(&address, "127.0.0.1");
@@ -327,8 +340,12 @@ public:
         peer_ = enet_host_connect(host_, &address, 1, 0);
         ENetEvent event;
         connected_ = serveFor(host_, event, kHangMs) > 0 && event.type == ENET_EVENT_TYPE_CONNECT;
+        enet_host_flush(host_);  // the host hears that we heard it
     }
-    ~RawGuest() { enet_host_destroy(host_); }
+    ~RawGuest() {
+        enet_peer_disconnect_now(peer_, static_cast<enet_uint32>(Leaving::guestLeft));
+        enet_host_destroy(host_);
+    }
     bool connected() const { return connected_; }
 
     void send(const Bytes& bytes) {
@@ -351,25 +368,196 @@ public:
         }
         return std::nullopt;
     }
-    // Greets the host and answers its challenge without a password; false when no challenge came.
-    bool greetAndAnswer() {
-        send(encode(Hello{kProtocolVersion, "1.0.0", {}}));
+    // Greets the host; the challenge, or nothing when none came.
+    std::optional<Challenge> greet() {
+        hello_ = Hello{kProtocolVersion, "1.0.0", {}};
+        hello_.nonce.fill(5);
+        send(encode(hello_));
         std::optional<Bytes> challenge = receive();
-        if (!challenge || typeOf(*challenge) != MessageType::challenge) return false;
-        send(encode(Answer{}));
+        if (!challenge) return std::nullopt;
+        return decodeChallenge(*challenge);
+    }
+    // Greets the host and answers its challenge with the password's proof; false when no challenge came.
+    bool greetAndAnswer(const std::string& password = {}) {
+        std::optional<Challenge> challenge = greet();
+        if (!challenge) return false;
+        Answer answer;
+        if (!password.empty()) answer.proof = joinProof(password, challenge->nonce, hello_.nonce);
+        send(encode(answer));
         return true;
     }
-    bool joinWithoutPassword() {
-        if (!greetAndAnswer()) return false;
+    bool join(const std::string& password = {}) {
+        if (!greetAndAnswer(password)) return false;
         std::optional<Bytes> joined = receive();
         return joined && typeOf(*joined) == MessageType::joined;
     }
+    bool joinWithoutPassword() { return join(); }
 
 private:
     ENetHost* host_;
     ENetPeer* peer_ = nullptr;
     bool connected_ = false;
+    Hello hello_;
 };
+
+// Calls that ENet sends and then never serves again: the host's side of its handshake is left
+// half-open, as by a caller that sends one datagram and nothing after it.
+class HalfOpenCalls {
+public:
+    HalfOpenCalls(uint16_t port, size_t calls) : host_(enet_host_create(nullptr, calls, 1, 0, 0)) {
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = port;
+        for (size_t i = 0; i < calls; ++i) enet_host_connect(host_, &address, 1, 0);
+        enet_host_flush(host_);
+    }
+    ~HalfOpenCalls() { enet_host_destroy(host_); }
+
+private:
+    ENetHost* host_;
+};
+
+// A guest of protocol 1 reads 64 bytes of a reason at most: it is told the host's version in them.
+TEST_F(NetSession, AGuestOfProtocolOneIsToldWhatItCanRead) {
+    startHost();
+    RawGuest older(host_->port());
+    ASSERT_TRUE(older.connected());
+    older.send(encode(Hello{1, "0.8.0", {}}));
+    std::optional<Bytes> reply = older.receive();
+    ASSERT_TRUE(reply && reply->size() >= 2);
+    EXPECT_EQ(typeOf(*reply), MessageType::refused);
+    EXPECT_LE((*reply)[1], kMaxReasonBytesOfProtocol1);
+    EXPECT_EQ(decodeRefused(*reply)->reason, "the host runs zorblemunk 1.0.0 (protocol 2)");
+}
+
+// Four callers from one address that never finish joining, however far they get, hold up no
+// other address, and their slots are free again two seconds of the host's clock after they came.
+TEST_F(NetSession, CallersThatNeverFinishAreLetGoAfterTwoSecondsAndHoldUpNobodyElse) {
+    enum class Stops { beforeConnecting, beforeGreeting, beforeAnswering };
+    struct Case {
+        const char* what;
+        Stops stops;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"half-open calls", Stops::beforeConnecting, "did not finish connecting within 2 seconds"},
+        {"callers that say nothing", Stops::beforeGreeting, "did not finish joining within 2 seconds"},
+        {"callers that do not answer the challenge", Stops::beforeAnswering, "did not finish joining within 2 seconds"},
+    };
+    constexpr size_t kJam = 4;
+    ownClock_ = true;
+    startHost();
+    for (const Case& c : cases) {
+        const size_t before = logCount(c.logged);
+        std::optional<HalfOpenCalls> halfOpen;
+        std::vector<std::unique_ptr<RawGuest>> jam;
+        if (c.stops == Stops::beforeConnecting) {
+            halfOpen.emplace(host_->port(), kJam);
+        } else {
+            for (size_t i = 0; i < kJam; ++i) {
+                jam.push_back(std::make_unique<RawGuest>(host_->port()));
+                ASSERT_TRUE(jam.back()->connected()) << c.what;
+                if (c.stops == Stops::beforeAnswering) {
+                    ASSERT_TRUE(jam.back()->greet()) << c.what;
+                }
+            }
+        }
+        {
+            // Another address joins while they are there; the host has read every call before its.
+            RawGuest other(host_->port(), "127.0.0.2");
+            ASSERT_TRUE(other.connected()) << c.what;
+            ASSERT_TRUE(other.joinWithoutPassword()) << c.what;
+            ASSERT_TRUE(eventually([&] { return host_->hasGuest(); })) << c.what;
+        }
+        ASSERT_TRUE(eventually([&] { return !host_->hasGuest(); })) << c.what;
+
+        clockMs_ += 2000;
+        ASSERT_TRUE(eventually([&] { return logCount(c.logged) == before + kJam; })) << c.what;
+        for (const std::unique_ptr<RawGuest>& caller : jam) {
+            std::optional<Bytes> last = caller->receive();
+            ASSERT_TRUE(last) << c.what;
+            std::optional<Refused> refused = decodeRefused(*last);
+            ASSERT_TRUE(refused) << c.what;
+            EXPECT_EQ(refused->reason, "the handshake took too long") << c.what;
+        }
+        std::string error;
+        std::unique_ptr<GuestSession> guest = join("", error);
+        ASSERT_TRUE(guest) << c.what << ": " << error;
+        guest.reset();
+        ASSERT_TRUE(eventually([&] { return !host_->hasGuest(); })) << c.what;
+    }
+    std::optional<std::string> title;
+    eventually([&] { return (title = host_->takeTitle()).has_value(); });
+    ASSERT_TRUE(title);
+    EXPECT_NE(title->find("the guest left"), std::string::npos) << *title;
+}
+
+// A wrong password holds up the next word from its own address only, a second, then twice as
+// long after each further one; the caller is told whole how long it waits, and the host says
+// on its log and in its title who was refused.
+TEST_F(NetSession, WrongPasswordsHoldUpOnlyTheirAddressAndLongerEachTime) {
+    ownClock_ = true;
+    startHost("swordfish");
+    std::string error;
+    EXPECT_FALSE(join("sword", error));
+    EXPECT_EQ(error, "refused: wrong password; the next word from this address is tried in 1 s");
+    EXPECT_TRUE(logSays("refused 127.0.0.1:"));
+    std::optional<std::string> title;
+    eventually([&] { return (title = host_->takeTitle()) && title->find("refused") != std::string::npos; });
+    ASSERT_TRUE(title);
+    EXPECT_NE(title->find("refused 127.0.0.1 (wrong password"), std::string::npos) << *title;
+    {
+        RawGuest other(host_->port(), "127.0.0.2");
+        ASSERT_TRUE(other.connected());
+        EXPECT_TRUE(other.join("swordfish")) << "another address is not held up";
+        ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
+    }
+    ASSERT_TRUE(eventually([&] { return !host_->hasGuest(); }));
+
+    struct Try {
+        int64_t afterMs;  // on the host's clock since the last try
+        const char* word;
+        const char* told;  // empty: joins
+    };
+    const Try tries[] = {
+        {0, "swordfish", "refused: too soon after a wrong password from this address; try again in 1 s"},
+        {1000, "sword", "refused: wrong password; the next word from this address is tried in 2 s"},
+        {1000, "swordfish", "refused: too soon after a wrong password from this address; try again in 1 s"},
+        {999, "swordfish", "refused: too soon after a wrong password from this address; try again in 1 s"},
+        {1, "swordfish", ""},
+    };
+    for (const Try& t : tries) {
+        clockMs_ += t.afterMs;
+        std::unique_ptr<GuestSession> guest = join(t.word, error);
+        if (*t.told == 0) {
+            EXPECT_TRUE(guest) << error;
+        } else {
+            EXPECT_FALSE(guest);
+            EXPECT_EQ(error, t.told);
+        }
+    }
+}
+
+// A host without a password says on its log and in its title that anyone may join.
+TEST_F(NetSession, AnOpenGameSaysSo) {
+    struct Case {
+        const char* password;
+        bool open;
+    };
+    for (const Case& c : {Case{"", true}, Case{"swordfish", false}}) {
+        host_.reset();
+        {
+            std::lock_guard lock(logMutex_);
+            log_.clear();
+        }
+        startHost(c.password);
+        ASSERT_TRUE(logSays("hosting on UDP port " + std::to_string(host_->port()))) << c.password;
+        EXPECT_EQ(logCount("anyone who reaches the port can join"), c.open ? 1u : 0u) << c.password;
+        std::optional<std::string> title = host_->takeTitle();
+        ASSERT_TRUE(title);
+        EXPECT_EQ(title->find("open to anyone") != std::string::npos, c.open) << *title;
+    }
+}
 
 TEST_F(NetSession, ACallerThatDoesNotGreetIsRefused) {
     startHost();
@@ -556,14 +744,26 @@ TEST(NetGuest, AHostThatVanishesOrSendsGarbageEndsTheGuestWithStatusFour) {
     }
 }
 
-// The join gives up by itself, after its own wait for an answer.
+// The join gives up by itself, after its own wait for an answer; an IPv6 address is refused at
+// once, as the network library speaks IPv4 only.
 TEST(NetGuest, NoHostThereIsAClearFailure) {
-    GuestConfig config;
-    config.host = {"127.0.0.1", 9};  // discard: nobody hosts there
-    config.version = "1.0.0";
-    std::string error;
-    EXPECT_FALSE(GuestSession::join(config, error));
-    EXPECT_NE(error.find("no game is hosted at 127.0.0.1:9"), std::string::npos) << error;
+    struct Case {
+        HostAddress host;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"127.0.0.1", 9}, "no answer from 127.0.0.1:9"},  // discard: nobody hosts there
+        {{"::1", 9}, "[::1]:9 is an IPv6 address"},
+    };
+    for (const Case& c : cases) {
+        GuestConfig config;
+        config.host = c.host;
+        config.version = "1.0.0";
+        config.waitMs = 1000;
+        std::string error;
+        EXPECT_FALSE(GuestSession::join(config, error));
+        EXPECT_EQ(error.find(c.says), 0u) << error;
+    }
 }
 
 }  // namespace

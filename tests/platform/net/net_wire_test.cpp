@@ -60,6 +60,74 @@ TEST(NetWire, EveryMessageReadsBackAsSent) {
     EXPECT_EQ(typeOf(encodeJoined()), MessageType::joined);
 }
 
+// A refusal says why whole, as long as a length byte allows, to a guest of this protocol; one of
+// protocol 1, which reads 64 bytes at most, gets what it can read; and a protocol 1 host's
+// refusal still reads.
+TEST(NetWire, ARefusalsReasonArrivesWholeOrAsMuchAsItsReaderReads) {
+    struct Case {
+        const char* what;
+        std::string reason;
+        size_t longest;
+        size_t kept;
+    };
+    const std::string longReason =
+        "the host runs zorblemunk 1.0.0 (protocol 2); both sides need the same version, and here is more of it";
+    const Case cases[] = {
+        {"a short reason", "wrong password", kMaxReasonBytes, 14},
+        {"a long reason", longReason, kMaxReasonBytes, longReason.size()},
+        {"the longest reason", std::string(300, 'x'), kMaxReasonBytes, kMaxReasonBytes},
+        {"to a guest of protocol 1", longReason, kMaxReasonBytesOfProtocol1, 64},
+    };
+    for (const Case& c : cases) {
+        std::optional<Refused> r = decodeRefused(encode(Refused{c.reason}, c.longest));
+        ASSERT_TRUE(r) << c.what;
+        EXPECT_EQ(r->reason, c.reason.substr(0, c.kept)) << c.what;
+    }
+    // As protocol 1 wrote it: the type, a length byte, the text.
+    Bytes old = {static_cast<uint8_t>(MessageType::refused), 5, 'n', 'o', 'p', 'e', '!'};
+    ASSERT_TRUE(decodeRefused(old));
+    EXPECT_EQ(decodeRefused(old)->reason, "nope!");
+    EXPECT_LE(longReason.size(), kMaxReasonBytes);
+}
+
+// An update too long for one message (whole screens, one after another) goes out in parts of the
+// longest message at most, each of the same game time, with every change in order.
+TEST(NetWire, ALongUpdateGoesOutInPartsThatReadBackInOrder) {
+    constexpr size_t kSurface = 640 * 350;
+    struct Case {
+        const char* what;
+        std::vector<Change> changes;
+        size_t parts;
+    };
+    auto surface = [](uint8_t colour) { return Change{Change::Kind::pixels, 0, 0, 0, Bytes(kSurface, colour)}; };
+    const Change tone{Change::Kind::tone, 0, 440, 0, {}};
+    const Case cases[] = {
+        {"nothing", {}, 1},
+        {"a few changes", sampleUpdate().changes, 1},
+        {"one whole surface", {surface(1)}, 1},
+        {"three whole surfaces and tones between", {surface(1), tone, surface(2), tone, surface(3), tone}, 3},
+    };
+    for (const Case& c : cases) {
+        Update update;
+        update.gameMs = 777;
+        update.changes = c.changes;
+        std::vector<Bytes> parts = encodeInParts(update);
+        EXPECT_EQ(parts.size(), c.parts) << c.what;
+        std::vector<Change> read;
+        for (const Bytes& part : parts) {
+            EXPECT_LE(part.size(), kLargestMessage) << c.what;
+            std::optional<Update> u = decodeUpdate(part);
+            ASSERT_TRUE(u) << c.what;
+            EXPECT_EQ(u->gameMs, 777u) << c.what;
+            read.insert(read.end(), u->changes.begin(), u->changes.end());
+        }
+        EXPECT_TRUE(read == c.changes) << c.what;
+        if (c.parts == 1) {
+            EXPECT_EQ(parts.front(), encode(update)) << c.what;
+        }
+    }
+}
+
 // A newer guest's greeting still shows its version, so that the host can say what it found.
 TEST(NetWire, AnotherProtocolsGreetingReadsAsFarAsItsVersion) {
     Bytes bytes = encode(Hello{kProtocolVersion + 1, "2.0.0", {}});
