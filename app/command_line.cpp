@@ -134,8 +134,8 @@ void defineRunOptions(CLI::App& app, Options& options) {
     app.add_option("--wait", options.joinWait,
                    "With --join: keep calling a host that does not answer for this long (default " +
                        std::to_string(net::kDefaultJoinWaitSeconds) + ")")
-        ->type_name("SECONDS")
-        ->check(CLI::Range(0, 3600));
+        ->transform(numberFrom(0, 3600))
+        ->type_name("SECONDS");
     app.add_option("--password", options.password,
                    "Online: the word a guest must know (also ZORBLEMUNK_PASSWORD); never sent")
         ->type_name("WORD");

@@ -175,17 +175,23 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
     EXPECT_EQ(heard, fromPlay(readFile(replay.path() / "speaker.txt")));
 }
 
-// A guest in its own window shows the host's title page as the host's window does (but for the
-// text cursor, which each side blinks for itself), and leaves on SIGTERM with status 0.
+// A guest in its own window, started before the host, calls until the host listens; it shows
+// the host's title page as the host's window does (but for the text cursor, which each side
+// blinks for itself), and leaves on SIGTERM with status 0. The host, without a password, says
+// on stderr and in its title that anyone may join.
 TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
     XClient xlib;
     if (!xlib.available()) GTEST_SKIP() << "libX11 cannot be loaded";
     RunFolder host, guestFolder;
+    Child guest(
+        {ZM_BINARY, "--join", "127.0.0.1:" + port_, "--wait", std::to_string(kPatience.count()), "--scale", "1"}, env(),
+        guestFolder.path(), guestFolder.path() / "guest.log");
     Child game({ZM_BINARY, "--host", port_, "--scale", "1"}, env(), host.path(), host.path() / "host.log");
     std::string hostWindow = findWindow("^ZORBLEMUNK - hosting");
     ASSERT_FALSE(hostWindow.empty()) << readFile(host.path() / "host.log");
-    Child guest({ZM_BINARY, "--join", "127.0.0.1:" + port_, "--scale", "1"}, env(), guestFolder.path(),
-                guestFolder.path() / "guest.log");
+    EXPECT_NE(readFile(host.path() / "host.log").find("anyone who reaches the port can join"), std::string::npos)
+        << readFile(host.path() / "host.log");
+    EXPECT_NE(x_->run("xdotool getwindowname " + hostWindow).find("open to anyone"), std::string::npos);
     std::string guestWindow = findWindow("^ZORBLEMUNK - guest at");
     ASSERT_FALSE(guestWindow.empty()) << readFile(guestFolder.path() / "guest.log");
 
@@ -224,6 +230,30 @@ TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
     status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
+}
+
+// A join that gets nowhere says why and ends with status 4, without a window: nobody answered in
+// its wait, or the address is one the network library cannot reach.
+TEST(OnlineJoin, AJoinThatGetsNowhereSaysWhy) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const std::string nobody = "127.0.0.1:" + std::to_string(30000 + (getpid() + 7) % 20000);
+    const Case cases[] = {
+        {{"--join", nobody, "--wait", "1"}, "no answer from "},
+        {{"--join", "::1"}, "[::1]:29711 is an IPv6 address"},
+        {{"--join", "[::1]:4000", "--wait", "0"}, "IPv4 only"},
+    };
+    for (const Case& c : cases) {
+        RunFolder folder;
+        writeFile(folder.path() / "guest.txt", "1000 quit\n");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--headless", "--script", "guest.txt"});
+        RunResult result = runIn(folder, args);
+        EXPECT_EQ(result.status, 4) << c.args[1] << ": " << result.err;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
 }
 
 }  // namespace
