@@ -103,15 +103,15 @@ struct GuestSession::Net {
     }
 
     // One step of the handshake: the message, and the host's reply read with decode. Nothing,
-    // with why in error, when no reply came (refused stays false: the join may be tried again),
+    // with why in error, when no reply came (answered stays false: the join may be made again),
     // the host refused us or the reply is not this game's.
     template <class Reply>
     std::optional<Reply> ask(const Bytes& message, std::optional<Reply> (*decode)(std::span<const uint8_t>),
-                             std::string& error, bool& final) {
+                             std::string& error, bool& answered) {
         send(message);
         std::optional<Bytes> reply = receive(kStepMs, error);
         if (!reply) return std::nullopt;
-        final = true;
+        answered = true;
         if (typeOf(*reply) == MessageType::refused) {
             std::optional<Refused> refused = decodeRefused(*reply);
             error = "refused: " + (refused ? printable(refused->reason) : std::string("no reason given"));
@@ -152,11 +152,11 @@ std::unique_ptr<GuestSession> GuestSession::join(const GuestConfig& config, std:
     // is starting, or busy with a crowd of callers), is called again until the wait is over.
     for (;;) {
         if (!net->call(address, end)) return notIn(error, noAnswer);
-        bool final = false;
+        bool answered = false;
         hello.version = config.version;
         hello.nonce = randomNonce();
-        challenge = net->ask(encode(hello), decodeChallenge, error, final);
-        if (challenge || final) break;
+        challenge = net->ask(encode(hello), decodeChallenge, error, answered);
+        if (answered) break;
         if (Clock::now() >= end) return nullptr;
     }
     if (!challenge) return nullptr;
@@ -170,8 +170,8 @@ std::unique_ptr<GuestSession> GuestSession::join(const GuestConfig& config, std:
     }
     Answer answer;
     if (challenge->passwordRequired) answer.proof = joinProof(config.password, challenge->nonce, hello.nonce);
-    bool final = false;
-    if (!net->ask(encode(answer), decodeJoined, error, final)) return nullptr;
+    bool answered = false;
+    if (!net->ask(encode(answer), decodeJoined, error, answered)) return nullptr;
     Endpoint::timeOutWhenSilent(net->peer);
 
     auto session = std::unique_ptr<GuestSession>(new GuestSession(config, std::move(net)));
