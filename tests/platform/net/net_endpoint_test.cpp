@@ -1,6 +1,7 @@
 // The plumbing both sides of online play stand on: what a side sends counts as in flight until
-// the far side has it (the host sends away a guest that falls too far behind by it), and the
-// game's title and wake-up, which each new title rings.
+// the far side has it (the host sends away a guest that falls too far behind by it), nothing
+// longer than the game's longest message is gathered, and the game's title and wake-up, which
+// each new title rings.
 #include <chrono>
 #include <enet/enet.h>
 #include <functional>
@@ -31,6 +32,16 @@ bool serveUntil(Endpoint& a, Endpoint& b, const std::function<bool()>& done) {
                 if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
             }
         }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// Asks until it holds; the deadline only catches a hang.
+bool waitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kHang;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(1ms);
     }
     return true;
@@ -82,6 +93,63 @@ TEST(NetEndpoint, WhatIsSentCountsInFlightUntilTheFarSideHasIt) {
     guest.send(toHost, Bytes(30, 3));
     EXPECT_EQ(guest.bytesInFlight(), 30u);
     // Both ends go with that still unacknowledged: ENet lets go of it as the guest's end goes.
+}
+
+// A caller's message longer than any of the game's is not gathered: ENet sets nothing aside for
+// it (its own limit of 32 MB would hold that much for each caller before it says a word). The
+// same caller's next call is the mark that the host has read what came before it.
+TEST(NetEndpoint, AMessageLongerThanTheGamesLongestIsNotGathered) {
+    struct Case {
+        const char* what;
+        size_t bytes;
+        bool gathered;
+    };
+    const Case cases[] = {
+        {"the longest message", kLargestMessage, true},
+        {"one byte longer", kLargestMessage + 1, false},
+        {"30 MB", 30 * 1024 * 1024, false},
+    };
+    std::string error;
+    ASSERT_TRUE(startNetwork(error)) << error;
+    for (const Case& c : cases) {
+        Endpoint host;
+        ENetAddress any{};
+        any.host = ENET_HOST_ANY;
+        ASSERT_TRUE(host.open(&any, 2));
+        ENetAddress bound{};
+        ASSERT_EQ(enet_socket_get_address(host.host()->socket, &bound), 0);
+        // A caller of ENet's own limits.
+        ENetHost* caller = enet_host_create(nullptr, 2, 1, 0, 0);
+        ASSERT_TRUE(caller);
+        enet_host_compress_with_range_coder(caller);
+        const ENetAddress to = loopback(bound.port);
+        ENetPeer* sending = enet_host_connect(caller, &to, 1, 0);
+        ENetEvent event;
+        ASSERT_TRUE(waitFor([&] {
+            enet_host_service(caller, &event, 0);
+            enet_host_service(host.host(), &event, 0);
+            return sending->state == ENET_PEER_STATE_CONNECTED && connectedPeerOf(host);
+        })) << c.what;
+        ENetPeer* atHost = connectedPeerOf(host);
+        Bytes message(c.bytes, 1);
+        ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
+        ASSERT_EQ(enet_peer_send(sending, 0, packet), 0) << c.what;
+        enet_host_flush(caller);
+        ASSERT_TRUE(enet_host_connect(caller, &to, 1, 0)) << c.what;
+        enet_host_flush(caller);
+        ASSERT_TRUE(waitFor([&] {
+            while (enet_host_service(host.host(), &event, 0) > 0) {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+            }
+            for (size_t i = 0; i < host.host()->peerCount; ++i) {
+                const ENetPeer& peer = host.host()->peers[i];
+                if (&peer != atHost && peer.state != ENET_PEER_STATE_DISCONNECTED) return true;
+            }
+            return false;
+        })) << c.what;
+        EXPECT_EQ(atHost->totalWaitingData > 0, c.gathered) << c.what << ": " << atHost->totalWaitingData;
+        enet_host_destroy(caller);
+    }
 }
 
 TEST(NetTitleAndWake, TheFirstTitleWaitsWithoutAWakeAndEachNewOneWakesTheGame) {
