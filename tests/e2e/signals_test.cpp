@@ -218,13 +218,19 @@ TEST(HeadlessSigterm, QuitsWithStatusZeroAndKeepsTheTableWhole) {
     {
         std::ofstream script(dir / "long.script");
         script << "0 keys c\n";
-        for (int t = 1; t < 24 * 3600 * 1000; t += 2000) script << t << " keys A<enter><space>\n";
+        for (int64_t t = 1; t < int64_t{4} * 24 * 3600 * 1000; t += 2000) script << t << " keys A<enter><space>\n";
     }
     std::optional<int> status;
     {
         Child game({ZM_BINARY, "--headless", "--script", (dir / "long.script").string()}, {}, dir, dir / "game.log");
-        std::this_thread::sleep_for(500ms);
+        // The run goes at the machine's speed (four days of games take a second or two): the
+        // signal comes once it has saved a name, while it is held still, so that however fast
+        // the machine it finds the run in the middle of its games.
+        const bool saved = e2e::waitFor([&] { return readFile(dir / kScoreFile) != kBefore; }, kPatience, 1ms);
+        ASSERT_EQ(kill(game.pid(), SIGSTOP), 0);
+        ASSERT_TRUE(saved) << "no game reached the table: " << readFile(dir / "game.log");
         ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+        ASSERT_EQ(kill(game.pid(), SIGCONT), 0);
         status = game.wait(kPatience);
     }
     ASSERT_TRUE(status.has_value());
