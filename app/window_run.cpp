@@ -22,6 +22,7 @@ namespace zm {
 namespace {
 
 constexpr const char* kPadMappingsFileName = "gamecontrollerdb.txt";
+constexpr const char* kWindowPlaceFileName = "window-place";
 
 // The scripts a window run follows and the recording it writes; throws ScriptError.
 SdlScripting windowScripting(const Options& options, Game*& game) {
@@ -66,8 +67,8 @@ void keepTableElsewhere(Options& options, const std::string& dataFolder, const s
     options.window.title += " - " + note;
 }
 
-// The user's places for a window run: the table in the data folder (screenshots go to its
-// screenshots folder), the pad mappings beside the settings.
+// The user's places for a window run: the table and the window's place in the data folder
+// (screenshots go to its screenshots folder), the pad mappings beside the settings.
 void placeFiles(Options& options, const UserPlaces& places) {
     const std::string why = whyNotWritable(places.dataFolder);
     if (options.scores.empty()) {
@@ -76,6 +77,7 @@ void placeFiles(Options& options, const UserPlaces& places) {
     } else if (!why.empty()) {
         std::fprintf(stderr, "zorblemunk: cannot make the folder %s: %s\n", places.dataFolder.c_str(), why.c_str());
     }
+    if (why.empty()) options.window.placeFile = places.dataFolder + "/" + kWindowPlaceFileName;
     if (options.window.padMappings.empty()) {
         const std::string mappings = places.configFolder + "/" + kPadMappingsFileName;
         if (::access(mappings.c_str(), R_OK) == 0) options.window.padMappings = mappings;

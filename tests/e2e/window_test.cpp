@@ -608,6 +608,39 @@ TEST_F(WindowTest, ADataFolderThatCannotBeMadeIsToldAtTheStartAndTheTableGoesWhe
     EXPECT_EQ(game_->wait(kPatience), std::optional<int>(0)) << log();
 }
 
+// Docks match a running window to its menu entry by the window's class, and show the entry's
+// icon for it; the window comes back where the player left it and at that size.
+TEST_F(WindowTest, TheWindowHasTheDesktopEntrysClassAndComesBackWhereItWas) {
+    const std::string entry = e2e::readFile(fs::path(ZM_SOURCE_DIR) / "data" / "zorblemunk.desktop");
+    const size_t at = entry.find("\nStartupWMClass=");
+    ASSERT_NE(at, std::string::npos) << entry;
+    const std::string wmClass = entry.substr(at + 16, entry.find('\n', at + 1) - at - 16);
+    startGame();
+    const std::string id = std::to_string(window_);
+    EXPECT_EQ(x_->run("xprop -id " + id + " WM_CLASS"), "WM_CLASS(STRING) = \"" + wmClass + "\", \"" + wmClass + "\"");
+
+    const auto geometry = [this](unsigned long window) {
+        return x_->run("xdotool getwindowgeometry --shell " + std::to_string(window) +
+                       " | grep -v -e WINDOW -e SCREEN | tr '\\n' ' '");
+    };
+    const std::string moved = "X=150 Y=100 WIDTH=900 HEIGHT=700";
+    x_->run("xdotool windowsize " + id + " 900 700 windowmove " + id + " 150 100");
+    ASSERT_TRUE(e2e::waitFor([&] { return geometry(window_) == moved; }, kPatience)) << geometry(window_);
+    // The window has had the X server's word of it before the signal comes.
+    ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
+    std::optional<int> status = game_->wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the program did not end on SIGTERM";
+    EXPECT_EQ(*status, 0) << log();
+
+    startGame();
+    EXPECT_EQ(geometry(window_), moved);
+    // A scale asked for sizes the window; the place is still the one it had.
+    ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
+    ASSERT_TRUE(game_->wait(kPatience).has_value());
+    startGame({"--scale", "1"});
+    EXPECT_EQ(geometry(window_), "X=150 Y=100 WIDTH=640 HEIGHT=480");
+}
+
 // The system's reason, as for any file the user names, or what the name leads to instead of a
 // file (a pipe is never waited on); the game plays on without the mappings.
 TEST_F(WindowTest, PadMappingsThatCannotBeReadAreNamedWithTheSystemsReason) {

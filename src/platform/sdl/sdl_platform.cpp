@@ -285,6 +285,9 @@ private:
                     event.window.event == SDL_WINDOWEVENT_SHOWN) {
                     presenter_->invalidate();
                 }
+                if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    presenter_->noteMoved();
+                }
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pauseWhenUnfocused) {
                     pausedByFocus_ = true;
                 }

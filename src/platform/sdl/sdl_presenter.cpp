@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/framebuffer.h"
@@ -34,11 +35,35 @@ void setWindowIcon(SDL_Window* window) {
     SDL_FreeSurface(icon);
 }
 
+// Whether a window at place would show on one of the displays (a display unplugged since, or
+// a smaller desktop, would leave it out of sight).
+bool onSomeDisplay(const WindowPlace& place) {
+    const SDL_Rect window{place.x, place.y, place.width, place.height};
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect display{}, common{};
+        if (SDL_GetDisplayBounds(i, &display) == 0 && SDL_IntersectRect(&window, &display, &common) &&
+            common.w >= kSmallestWindow.width / 2 && common.h >= kSmallestWindow.height / 2) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 SdlPresenter::~SdlPresenter() {
     picture_.reset();
-    if (window_) SDL_DestroyWindow(window_);
+    if (window_) {
+        if (!placeFile_.empty()) {
+            WindowPlace kept = windowed_;
+            kept.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+            if (int error = writeWindowPlace(placeFile_, kept); error != 0) {
+                std::fprintf(stderr, "zorblemunk: cannot keep the window's place in %s: %s\n", placeFile_.c_str(),
+                             std::strerror(error));
+            }
+        }
+        SDL_DestroyWindow(window_);
+    }
 }
 
 bool SdlPresenter::open(const WindowOptions& options, std::string& error) {
@@ -51,14 +76,33 @@ bool SdlPresenter::open(const WindowOptions& options, std::string& error) {
         std::fprintf(stderr, "zorblemunk: --scale %d does not fit the display; the window opens at %d x %d\n",
                      options.scale, choice.size.width, choice.size.height);
     }
-    Uint32 flags =
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, choice.size.width,
-                               choice.size.height, flags);
+    placeFile_ = options.placeFile;
+    std::optional<WindowPlace> last = placeFile_.empty() ? std::nullopt : readWindowPlace(placeFile_);
+    if (last && (last->width < kSmallestWindow.width || last->height < kSmallestWindow.height)) last.reset();
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    bool fullscreen = options.fullscreen;
+    if (last) {
+        // A scale asked for sizes the window; otherwise it comes back as it was.
+        if (options.scale == 0) choice.size = {last->width, last->height};
+        WindowPlace there = *last;
+        there.width = choice.size.width;
+        there.height = choice.size.height;
+        if (onSomeDisplay(there)) {
+            x = last->x;
+            y = last->y;
+        }
+        fullscreen = fullscreen || last->fullscreen;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, choice.size.width, choice.size.height, flags);
     if (!window_) {
         error = std::string("cannot open the window: ") + SDL_GetError();
         return false;
     }
+    // In full screen the window's own place is the one it opened with.
+    windowed_ = {x == SDL_WINDOWPOS_CENTERED ? 0 : x, y == SDL_WINDOWPOS_CENTERED ? 0 : y, choice.size.width,
+                 choice.size.height, false};
+    noteMoved();
     SDL_SetWindowMinimumSize(window_, kSmallestWindow.width, kSmallestWindow.height);
     setWindowIcon(window_);
 
@@ -78,6 +122,13 @@ void SdlPresenter::toggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     invalidate();
+}
+
+void SdlPresenter::noteMoved() {
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
 }
 
 int64_t SdlPresenter::refreshPeriodMicros() const {
