@@ -1,11 +1,14 @@
 // A run in the window: its files, keys and scripts set up, then played, replayed or hosted.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "game/state_dump.h"
 #include "platform/net/address.h"
@@ -13,8 +16,11 @@
 #include "platform/net/host_session.h"
 #include "platform/private_copy_files.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/settings/settings_edit.h"
 #include "platform/user_places.h"
 #include "runs.h"
+#include "scores/high_score_entry.h"
+#include "settings.h"
 #include "shell/guest_keys.h"
 
 namespace zm {
@@ -77,7 +83,9 @@ void placeFiles(Options& options, const UserPlaces& places) {
     } else if (!why.empty()) {
         std::fprintf(stderr, "zorblemunk: cannot make the folder %s: %s\n", places.dataFolder.c_str(), why.c_str());
     }
-    if (why.empty()) options.window.placeFile = places.dataFolder + "/" + kWindowPlaceFileName;
+    // A replay leaves the player's files as they are, the window's place among them.
+    if (why.empty() && options.replay.empty())
+        options.window.placeFile = places.dataFolder + "/" + kWindowPlaceFileName;
     if (options.window.padMappings.empty()) {
         const std::string mappings = places.configFolder + "/" + kPadMappingsFileName;
         if (::access(mappings.c_str(), R_OK) == 0) options.window.padMappings = mappings;
@@ -97,6 +105,43 @@ bool bindKeys(Options& options) {
         return false;
     }
     return true;
+}
+
+// The player's table as the window's layer shows it, read-only: one line a record, best first.
+// A record cut short (a file being written) ends the list; no table is an empty one.
+std::vector<std::string> topTenLines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file, std::ios::binary);
+    HighScoreRecord record{};
+    while (lines.size() < kTableSize && in.read(reinterpret_cast<char*>(record.data()), kRecordSize)) {
+        const HighScoreEntry entry = decodeRecord(record);
+        std::string name = entry.name();
+        name.resize(kNameCapacity, ' ');
+        char rank[8];
+        std::snprintf(rank, sizeof rank, "%2zu. ", lines.size() + 1);
+        char score[16];
+        std::snprintf(score, sizeof score, "%10d", static_cast<int>(entry.score));
+        lines.push_back(rank + name + "  " + score);
+    }
+    return lines;
+}
+
+// What the window's layer tells of this run, and the settings file it keeps changes in.
+WindowLayerHooks layerHooks(const Options& options) {
+    WindowLayerHooks hooks;
+    const UserPlaces places = userPlaces();
+    const char* home = std::getenv("HOME");
+    hooks.facts = {ZM_VERSION,
+                   options.scores,
+                   settingsFileName(options),
+                   places.screenshotsFolder,
+                   home ? home : "",
+                   [file = options.scores] { return topTenLines(file); }};
+    hooks.keepSetting = [file = settingsFileName(options)](const std::string& key, const std::string& value) {
+        const int error = writeSetting(file, key, value);
+        return error == 0 ? std::string{} : "Cannot write the setting to " + file + ": " + std::strerror(error);
+    };
+    return hooks;
 }
 
 }  // namespace
@@ -149,7 +194,8 @@ int runWindow(Options options) {
         }
     }
     std::string error;
-    std::unique_ptr<Platform> platform = makeSdlPlatform(options.window, std::move(scripting), error);
+    std::unique_ptr<Platform> platform =
+        makeSdlPlatform(options.window, std::move(scripting), layerHooks(options), error);
     if (!platform) {
         std::fprintf(stderr, "zorblemunk: cannot open the game window: %s\n", error.c_str());
         return kNoDisplayStatus;

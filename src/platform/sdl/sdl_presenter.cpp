@@ -106,7 +106,10 @@ bool SdlPresenter::open(const WindowOptions& options, std::string& error) {
     SDL_SetWindowMinimumSize(window_, kSmallestWindow.width, kSmallestWindow.height);
     setWindowIcon(window_);
 
-    PictureLook look{options.squarePixels, options.integerScaling, options.scaler, options.crt};
+    return makePicture({options.squarePixels, options.integerScaling, options.scaler, options.crt}, error);
+}
+
+bool SdlPresenter::makePicture(const PictureLook& look, std::string& error) {
     // The GPU where there is one; ZORBLEMUNK_PRESENTER=renderer or surface takes that path
     // whatever it costs.
     const char* forced = std::getenv("ZORBLEMUNK_PRESENTER");
@@ -115,7 +118,38 @@ bool SdlPresenter::open(const WindowOptions& options, std::string& error) {
     bool tryGpu = wanted == "renderer" || (wanted != "surface" && likelyDrawnByGpu(window_));
     if (tryGpu) picture_ = makeRendererPicture(window_, look, wanted == "renderer", whyNot);
     if (!picture_) picture_ = makeSurfacePicture(window_, look, error);
+    invalidate();
     return picture_ != nullptr;
+}
+
+void SdlPresenter::setLook(const WindowOptions& options) {
+    picture_.reset();  // the window has one renderer or surface at a time
+    std::string error;
+    if (!makePicture({options.squarePixels, options.integerScaling, options.scaler, options.crt}, error)) {
+        std::fprintf(stderr, "zorblemunk: cannot show the picture so: %s\n", error.c_str());
+    }
+}
+
+void SdlPresenter::resize(const WindowOptions& options) {
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return;
+    const WindowChoice choice =
+        chooseWindowSize(options.scale, options.squarePixels, options.integerScaling, usableArea());
+    SDL_SetWindowSize(window_, choice.size.width, choice.size.height);
+    // A window grown past the edge of its display moves back onto it.
+    SDL_Rect usable{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+        int x = 0, y = 0;
+        SDL_GetWindowPosition(window_, &x, &y);
+        const int fitX = std::max(usable.x, std::min(x, usable.x + usable.w - choice.size.width));
+        const int fitY = std::max(usable.y, std::min(y, usable.y + usable.h - choice.size.height));
+        if (fitX != x || fitY != y) SDL_SetWindowPosition(window_, fitX, fitY);
+    }
+    invalidate();
+}
+
+void SdlPresenter::setFullscreen(bool fullscreen) {
+    if (((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) != fullscreen) toggleFullscreen();
 }
 
 void SdlPresenter::toggleFullscreen() {
@@ -139,7 +173,7 @@ int64_t SdlPresenter::refreshPeriodMicros() const {
 }
 
 void SdlPresenter::show(const RgbImage& frame, const std::vector<Box>& changes) {
-    if (!wholeFrame_ && changes.empty()) return;
+    if (!picture_ || (!wholeFrame_ && changes.empty())) return;
     // A frame that could not be shown is drawn whole next time.
     wholeFrame_ = !picture_->show(frame, changes, wholeFrame_);
 }

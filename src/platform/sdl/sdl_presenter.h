@@ -35,6 +35,11 @@ public:
     void invalidate() { wholeFrame_ = true; }
     bool needsWholeFrame() const { return wholeFrame_; }
     void toggleFullscreen();
+    // The options changed in the window: the picture's look (scaler, whole multiples, CRT), the
+    // window's size for its scale (out of full screen), full screen or not.
+    void setLook(const WindowOptions& options);
+    void resize(const WindowOptions& options);
+    void setFullscreen(bool fullscreen);
     // The window moved or changed its size: out of full screen that is the place to keep.
     void noteMoved();
     // The display's refresh period, in microseconds.
@@ -43,6 +48,9 @@ public:
     const char* pictureKind() const { return picture_ ? picture_->kind() : "none"; }
 
 private:
+    // The picture for the look: the GPU's where there is one, unless the environment says otherwise.
+    bool makePicture(const PictureLook& look, std::string& error);
+
     SDL_Window* window_ = nullptr;
     std::unique_ptr<WindowPicture> picture_;
     bool wholeFrame_ = true;
