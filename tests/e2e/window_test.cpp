@@ -638,6 +638,15 @@ std::string windowRow(const XSession& x, unsigned long window, int row, bool inv
 // F1 opens the layer over the picture; the game is held under it, its keys are nobody's, and its
 // own picture (what a shot or a screenshot takes) stays exactly as it was; Escape closes it.
 TEST_F(WindowTest, F1ShowsTheHelpOverTheGameHoldsItAndLeavesItsPictureAlone) {
+    // The player's table: two records of a length byte, ten name bytes and the score.
+    const fs::path table = dir_ / "data" / "zorblemunk" / "Zorblem.His";
+    fs::create_directories(table.parent_path());
+    std::string records;
+    for (const auto& [name, score] : {std::pair<std::string, int32_t>{"ANN", 12340}, {"BOB", 990}}) {
+        records += static_cast<char>(name.size()) + name + std::string(10 - name.size(), ' ');
+        for (int b = 0; b < 4; ++b) records += static_cast<char>((score >> (8 * b)) & 0xFF);
+    }
+    std::ofstream(table, std::ios::binary) << records;
     startGame({"--scale", "1", "--square-pixels"});
     pressEachTaken({"c"});  // the start prompt
     const RgbImage before = screenshot();
@@ -654,6 +663,11 @@ TEST_F(WindowTest, F1ShowsTheHelpOverTheGameHoldsItAndLeavesItsPictureAlone) {
     for (const char* want : {"Start prompt", "Space a new game", "F11, Alt+Enter", "Screenshots"}) {
         EXPECT_NE(page.find(want), std::string::npos) << want << "\n" << page;
     }
+    // The top ten, read from the player's table and left as it was.
+    key("Tab");
+    EXPECT_TRUE(rowBecomes(6, " 1. ANN              12340")) << windowRow(*x_, window_, 6);
+    EXPECT_TRUE(rowBecomes(7, " 2. BOB                990")) << windowRow(*x_, window_, 7);
+    EXPECT_EQ(e2e::readFile(table), records);
     // What the game shows is as it was: the layer is the window's alone. The notice of the shot
     // shows over the picture, not in it.
     // (The text cursor may blink between the two: one cell's two lines.)
@@ -705,7 +719,8 @@ TEST_F(WindowTest, OptionsChangedInTheLayerTakeEffectAndLandInTheSettingsFile) {
               "# my own settings\nscale = 2   # small for now\n\n  # the pad\npause-when-unfocused = \"off\"\n");
 
     // Player 1 on w a d s; then player 2's up on w too, which is refused.
-    for (const char* k : {"Down", "Down", "Down", "Down", "Down", "Down", "Return", "w", "a", "d", "s"}) key(k);
+    for (const char* k : {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return", "w", "a", "d", "s"})
+        key(k);
     ASSERT_TRUE(waitForText(settings, "player1-keys = \"w a d s\"\n")) << settings();
     for (const char* k : {"Down", "Return", "w", "Up", "Right", "Down"}) key(k);
     key("Escape");

@@ -365,6 +365,11 @@ private:
             {"scaler", "Scaler", {"sharp", "pixel", "smooth"}, scalerName(o.scaler)},
             {"integer-scaling", "Whole multiples only", flags, flag(o.integerScaling)},
             {"crt", "Scanlines and glow", flags, flag(o.crt)},
+            {"volume",
+             "Volume",
+             {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"},
+             std::to_string(o.speaker.volume)},
+            {"speaker-filter", "The speaker in its case", {"on", "off"}, o.speaker.filter ? "on" : "off"},
             {"pause-when-unfocused", "Pause without the keyboard", {"on", "off"}, o.pauseWhenUnfocused ? "on" : "off"},
             {"player1-keys", "Player 1's keys", {}, KeyBindings::describe(o.keys.steering(1))},
             {"player2-keys", "Player 2's keys", {}, KeyBindings::describe(o.keys.steering(2))},
@@ -393,6 +398,10 @@ private:
             changed.integerScaling = value == "true";
         } else if (key == "crt") {
             changed.crt = value == "true";
+        } else if (key == "volume") {
+            changed.speaker.volume = std::stoi(value);
+        } else if (key == "speaker-filter") {
+            changed.speaker.filter = value == "on";
         } else if (key == "pause-when-unfocused") {
             changed.pauseWhenUnfocused = value == "on";
         } else if (key == "player1-keys" || key == "player2-keys") {
@@ -408,10 +417,13 @@ private:
                           changed.crt != options_.crt;
         const bool size = changed.scale != options_.scale;
         const bool full = changed.fullscreen != options_.fullscreen;
+        const bool sound =
+            changed.speaker.volume != options_.speaker.volume || changed.speaker.filter != options_.speaker.filter;
         options_ = changed;
         if (look) presenter_->setLook(options_);
         if (size) presenter_->resize(options_);
         if (full) presenter_->setFullscreen(options_.fullscreen);
+        if (sound) audio_->setOptions(options_.speaker);
         if (keepSetting_) {
             if (std::string why = keepSetting_(key, value); !why.empty()) layer_.notice(why, monotonicNanos());
         }
