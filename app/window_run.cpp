@@ -126,8 +126,9 @@ std::vector<std::string> topTenLines(const std::string& file) {
     return lines;
 }
 
-// What the window's layer tells of this run, and the settings file it keeps changes in.
-WindowLayerHooks layerHooks(const Options& options) {
+}  // namespace
+
+WindowLayerHooks windowLayerHooks(const Options& options) {
     WindowLayerHooks hooks;
     const UserPlaces places = userPlaces();
     const char* home = std::getenv("HOME");
@@ -143,8 +144,6 @@ WindowLayerHooks layerHooks(const Options& options) {
     };
     return hooks;
 }
-
-}  // namespace
 
 bool prepareWindow(Options& options) {
     placeFiles(options, userPlaces());
@@ -195,7 +194,7 @@ int runWindow(Options options) {
     }
     std::string error;
     std::unique_ptr<Platform> platform =
-        makeSdlPlatform(options.window, std::move(scripting), layerHooks(options), error);
+        makeSdlPlatform(options.window, std::move(scripting), windowLayerHooks(options), error);
     if (!platform) {
         std::fprintf(stderr, "zorblemunk: cannot open the game window: %s\n", error.c_str());
         return kNoDisplayStatus;

@@ -102,6 +102,15 @@ void WindowLayer::close() {
     changed();
 }
 
+void WindowLayer::setValue(const std::string& key, const std::string& value) {
+    for (LayerSetting& setting : settings_) {
+        if (setting.key == key && setting.value != value) {
+            setting.value = value;
+            changed();
+        }
+    }
+}
+
 void WindowLayer::notice(std::string text, int64_t nowNs) {
     noticeText_ = screenText(text);
     noticeUntilNs_ = nowNs + kNoticeNs;

@@ -59,6 +59,8 @@ public:
     // Opens on the help page for the keys the game reads now, the players' keys as bound.
     void open(KeyReading reading, const KeyBindings& keys);
     void close();
+    // A setting changed otherwise (full screen by its key): the options page shows it so.
+    void setValue(const std::string& key, const std::string& value);
     // A key while the layer is open.
     void press(const LayerInput& input, int64_t nowNs);
     // Whether the layer waits for a key to bind (every key is then the layer's, Escape too).

@@ -494,7 +494,12 @@ private:
         return true;
     }
 
-    void openLayer() { layer_.open(keyReading(), options_.keys); }
+    // The options page shows full screen as the window is now (F11 may have changed it).
+    void openLayer() {
+        options_.fullscreen = presenter_->fullscreen();
+        layer_.setValue("fullscreen", options_.fullscreen ? "true" : "false");
+        layer_.open(keyReading(), options_.keys);
+    }
 
     SdlSession session_;  // SDL itself: shut down last
     WindowOptions options_;

@@ -149,8 +149,10 @@ void SdlPresenter::resize(const WindowOptions& options) {
 }
 
 void SdlPresenter::setFullscreen(bool fullscreen) {
-    if (((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) != fullscreen) toggleFullscreen();
+    if (this->fullscreen() != fullscreen) toggleFullscreen();
 }
+
+bool SdlPresenter::fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void SdlPresenter::toggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;

@@ -40,6 +40,7 @@ public:
     void setLook(const WindowOptions& options);
     void resize(const WindowOptions& options);
     void setFullscreen(bool fullscreen);
+    bool fullscreen() const;
     // The window moved or changed its size: out of full screen that is the place to keep.
     void noteMoved();
     // The display's refresh period, in microseconds.
