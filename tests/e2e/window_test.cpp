@@ -693,6 +693,49 @@ TEST_F(WindowTest, F1ShowsTheHelpOverTheGameHoldsItAndLeavesItsPictureAlone) {
     EXPECT_EQ(*status, 0) << log();
 }
 
+// Left in full screen, the window comes back in full screen, and out of it at the size it had
+// before: the place kept is the window's own, never the full screen's.
+TEST_F(SmallScreenWindowTest, FullScreenIsKeptWithTheWindowsOwnSize) {
+    if (!haveTool("openbox")) GTEST_SKIP() << "openbox is not installed";
+    Child manager({"openbox", "--sm-disable"}, {"DISPLAY=" + x_->display()}, dir_, dir_ / "openbox.log");
+    ASSERT_TRUE(e2e::waitFor(
+        [&] { return x_->run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+        kPatience))
+        << "the window manager did not start";
+    const fs::path kept = dir_ / "data" / "zorblemunk" / "window-place";
+    const auto size = [this] {
+        XClient capture;
+        int w = 0, h = 0;
+        std::vector<uint32_t> shown;
+        return capture.capture(x_->display(), window_, w, h, shown) ? std::to_string(w) + " " + std::to_string(h)
+                                                                    : std::string("none");
+    };
+    const auto quit = [this] {
+        ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
+        ASSERT_EQ(game_->wait(kPatience), std::optional<int>(0)) << log();
+    };
+    const auto fullscreen = [this](bool wanted) {
+        return e2e::waitFor(
+            [&] { return x_->hasState(window_, "_NET_WM_STATE_FULLSCREEN") == wanted && x_->viewable(window_); },
+            kPatience);
+    };
+    startGame();
+    const std::string windowed = size();
+    key("F11");
+    ASSERT_TRUE(fullscreen(true));
+    quit();
+    std::string place = e2e::readFile(kept);
+    EXPECT_TRUE(place.ends_with(" " + windowed + "\nfull\n")) << place << "the window was " << windowed;
+
+    startGame();
+    ASSERT_TRUE(fullscreen(true)) << "not back in full screen";
+    key("F11");
+    ASSERT_TRUE(fullscreen(false));
+    quit();
+    place = e2e::readFile(kept);
+    EXPECT_TRUE(place.ends_with(" " + windowed + "\nwindowed\n")) << place << "the window was " << windowed;
+}
+
 // A setting changed in the layer takes effect at once and lands in the settings file, every other
 // line and comment as the player wrote them; keys that clash are refused as on the command line,
 // and keys bound there steer in the game.
