@@ -57,7 +57,7 @@ int runGuest(Options options) {
         options.window.pauses = false;  // the game is the host's, and goes on
         SdlScripting scripting;
         scripting.online = session.get();
-        platform = makeSdlPlatform(options.window, std::move(scripting), error);
+        platform = makeSdlPlatform(options.window, std::move(scripting), windowLayerHooks(options), error);
         if (!platform) {
             std::fprintf(stderr, "zorblemunk: cannot open the game window: %s\n", error.c_str());
             return kNoDisplayStatus;

@@ -29,6 +29,11 @@ bool prepareWindow(Options& options);
 
 // A run in the window: played, replayed or hosted online.
 int runWindow(Options options);
+
+// What the window's layer tells of a run (its files, the version, the top ten) and where it keeps
+// a setting changed there.
+struct WindowLayerHooks;
+WindowLayerHooks windowLayerHooks(const Options& options);
 #endif
 
 // A guest: joins first, then shows the host's game in the window or follows it headless.

@@ -67,6 +67,10 @@ std::string defaultSettingsText(CLI::App& app) {
 
 }  // namespace
 
+std::string settingsFileName(const Options& options) {
+    return options.config.empty() ? userPlaces().configFolder + "/" + kSettingsFileName : options.config;
+}
+
 bool applySettings(CLI::App& app, const Options& options) {
     std::string name = options.config;
     if (name.empty()) {

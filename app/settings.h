@@ -12,4 +12,7 @@ namespace zm {
 // warns about settings it does not know, which stay in the file untouched.
 [[nodiscard]] bool applySettings(CLI::App& app, const Options& options);
 
+// The settings file of a run: --config, or the one in the user's config folder.
+std::string settingsFileName(const Options& options);
+
 }  // namespace zm

@@ -1,11 +1,14 @@
 // A run in the window: its files, keys and scripts set up, then played, replayed or hosted.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "game/state_dump.h"
 #include "platform/net/address.h"
@@ -13,8 +16,11 @@
 #include "platform/net/host_session.h"
 #include "platform/private_copy_files.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/settings/settings_edit.h"
 #include "platform/user_places.h"
 #include "runs.h"
+#include "scores/high_score_entry.h"
+#include "settings.h"
 #include "shell/guest_keys.h"
 
 namespace zm {
@@ -22,6 +28,7 @@ namespace zm {
 namespace {
 
 constexpr const char* kPadMappingsFileName = "gamecontrollerdb.txt";
+constexpr const char* kWindowPlaceFileName = "window-place";
 
 // The scripts a window run follows and the recording it writes; throws ScriptError.
 SdlScripting windowScripting(const Options& options, Game*& game) {
@@ -66,8 +73,8 @@ void keepTableElsewhere(Options& options, const std::string& dataFolder, const s
     options.window.title += " - " + note;
 }
 
-// The user's places for a window run: the table in the data folder (screenshots go to its
-// screenshots folder), the pad mappings beside the settings.
+// The user's places for a window run: the table and the window's place in the data folder
+// (screenshots go to its screenshots folder), the pad mappings beside the settings.
 void placeFiles(Options& options, const UserPlaces& places) {
     const std::string why = whyNotWritable(places.dataFolder);
     if (options.scores.empty()) {
@@ -76,6 +83,9 @@ void placeFiles(Options& options, const UserPlaces& places) {
     } else if (!why.empty()) {
         std::fprintf(stderr, "zorblemunk: cannot make the folder %s: %s\n", places.dataFolder.c_str(), why.c_str());
     }
+    // A replay leaves the player's files as they are, the window's place among them.
+    if (why.empty() && options.replay.empty())
+        options.window.placeFile = places.dataFolder + "/" + kWindowPlaceFileName;
     if (options.window.padMappings.empty()) {
         const std::string mappings = places.configFolder + "/" + kPadMappingsFileName;
         if (::access(mappings.c_str(), R_OK) == 0) options.window.padMappings = mappings;
@@ -97,7 +107,43 @@ bool bindKeys(Options& options) {
     return true;
 }
 
+// The player's table as the window's layer shows it, read-only: one line a record, best first.
+// A record cut short (a file being written) ends the list; no table is an empty one.
+std::vector<std::string> topTenLines(const std::string& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file, std::ios::binary);
+    HighScoreRecord record{};
+    while (lines.size() < kTableSize && in.read(reinterpret_cast<char*>(record.data()), kRecordSize)) {
+        const HighScoreEntry entry = decodeRecord(record);
+        std::string name = entry.name();
+        name.resize(kNameCapacity, ' ');
+        char rank[8];
+        std::snprintf(rank, sizeof rank, "%2zu. ", lines.size() + 1);
+        char score[16];
+        std::snprintf(score, sizeof score, "%10d", static_cast<int>(entry.score));
+        lines.push_back(rank + name + "  " + score);
+    }
+    return lines;
+}
+
 }  // namespace
+
+WindowLayerHooks windowLayerHooks(const Options& options) {
+    WindowLayerHooks hooks;
+    const UserPlaces places = userPlaces();
+    const char* home = std::getenv("HOME");
+    hooks.facts = {ZM_VERSION,
+                   options.scores,
+                   settingsFileName(options),
+                   places.screenshotsFolder,
+                   home ? home : "",
+                   [file = options.scores] { return topTenLines(file); }};
+    hooks.keepSetting = [file = settingsFileName(options)](const std::string& key, const std::string& value) {
+        const int error = writeSetting(file, key, value);
+        return error == 0 ? std::string{} : "Cannot write the setting to " + file + ": " + std::strerror(error);
+    };
+    return hooks;
+}
 
 bool prepareWindow(Options& options) {
     placeFiles(options, userPlaces());
@@ -147,7 +193,8 @@ int runWindow(Options options) {
         }
     }
     std::string error;
-    std::unique_ptr<Platform> platform = makeSdlPlatform(options.window, std::move(scripting), error);
+    std::unique_ptr<Platform> platform =
+        makeSdlPlatform(options.window, std::move(scripting), windowLayerHooks(options), error);
     if (!platform) {
         std::fprintf(stderr, "zorblemunk: cannot open the game window: %s\n", error.c_str());
         return kNoDisplayStatus;

@@ -91,6 +91,14 @@ SpeakerSynth::SpeakerSynth(const SpeakerOptions& options)
     lowPass_.a2 = (1.0 - alpha) / a0;
 }
 
+void SpeakerSynth::setOptions(const SpeakerOptions& options) {
+    const float before = level_;
+    amplitude_ = kFullVolumeLevel * float(std::clamp(options.volume, 0, 100)) / 100.0f;
+    filterOn_ = options.filter;
+    updateLevel();
+    if (level_ != before) addStep(0.0, level_ - before);
+}
+
 void SpeakerSynth::setDivisor(uint32_t divisor) {
     if (divisor == 0) return;
     divisor_ = divisor;

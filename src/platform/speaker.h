@@ -74,6 +74,9 @@ public:
         }
     }
     void ringBell();
+    // The player changed the volume or the filter: what sounds goes on at the new level, its
+    // change of level band-limited as any edge is.
+    void setOptions(const SpeakerOptions& options);
 
     bool sounding() const { return on_; }
     bool ringing() const { return bell_.on; }

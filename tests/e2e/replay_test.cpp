@@ -197,5 +197,43 @@ TEST_F(ReplayTest, AKeyEndsAReplayInTheWindow) {
     EXPECT_EQ(*status, 0) << readFile(folder.path() / "game.log");
 }
 
+// The window's layer holds the game wherever it opens, and never reaches its picture: a window
+// run with --dumps, the layer opened and closed again, dumps what the same run without it does.
+// The game is a replay, so that both runs are the same game.
+TEST_F(ReplayTest, OpeningTheLayerDuringAReplayLeavesEveryDumpAsItWas) {
+    const std::string script =
+        "0 clock 12:00:00.00\n0 clock 12:00:00.00\n0 keys y\n1 keys c\n10 keys <space>\n3400 keys f\n"
+        "4200 keys 8\n6500 keys q\n";
+    const std::string dumpTimes =
+        "0@1 text title.txt\n3000 shot start.png\n3000 state start.json\n"
+        "5000 state between.json\n6500 state late.json\n6500 shot late.png\n";
+    const std::vector<std::string> dumps = {"title.txt",    "start.png", "start.json",
+                                            "between.json", "late.json", "late.png"};
+    RunFolder plain;
+    writeFile(plain.path() / "run.script", script);
+    writeFile(plain.path() / "dumps.txt", dumpTimes);
+    Child& first = startGame(plain, {"--replay", "run.script", "--dumps", "dumps.txt"}, false);
+    std::optional<int> status = first.wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the replay in the window hung";
+    ASSERT_EQ(*status, 0) << readFile(plain.path() / "game.log");
+
+    RunFolder layered;
+    writeFile(layered.path() / "run.script", script);
+    writeFile(layered.path() / "dumps.txt", dumpTimes);
+    Child& second = startGame(layered, {"--replay", "run.script", "--dumps", "dumps.txt"});
+    x_->key("F1");
+    const std::string window = x_->run("xdotool search --name '^ZORBLEMUNK' | head -n 1");
+    const auto title = [&] { return x_->run("xdotool getwindowname " + window); };
+    EXPECT_TRUE(waitFor([&] { return title() == "ZORBLEMUNK (paused)"; }, kPatience)) << title();
+    x_->key("Escape");
+    status = second.wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the replay with the layer hung";
+    ASSERT_EQ(*status, 0) << readFile(layered.path() / "game.log");
+    for (const std::string& name : dumps) {
+        ASSERT_TRUE(fs::exists(layered.path() / name)) << name;
+        EXPECT_TRUE(readFile(plain.path() / name) == readFile(layered.path() / name)) << name << " differs";
+    }
+}
+
 }  // namespace
 }  // namespace zm::e2e

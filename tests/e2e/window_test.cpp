@@ -44,13 +44,14 @@ uint32_t packed(const RgbImage& image, int x, int y) {
 
 uint32_t packed(const Rgb& c) { return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b; }
 
-// The character a text cell of a screenshot shows, if it is one of the font's glyphs.
-std::optional<uint8_t> characterAt(const RgbImage& image, int column, int row) {
+// The character a text cell of a screenshot shows, if it is one of the font's glyphs (inverse: dark
+// on a lit ground).
+std::optional<uint8_t> characterAt(const RgbImage& image, int column, int row, bool inverse = false) {
     uint8_t rows[14];
     for (int line = 0; line < 14; ++line) {
         rows[line] = 0;
         for (int x = 0; x < 8; ++x) {
-            if (packed(image, (column - 1) * 8 + x, (row - 1) * 14 + line) != 0)
+            if ((packed(image, (column - 1) * 8 + x, (row - 1) * 14 + line) != 0) != inverse)
                 rows[line] |= static_cast<uint8_t>(0x80 >> x);
         }
     }
@@ -60,9 +61,9 @@ std::optional<uint8_t> characterAt(const RgbImage& image, int column, int row) {
     return std::nullopt;
 }
 
-std::string textAt(const RgbImage& image, int column, int row, int length) {
+std::string textAt(const RgbImage& image, int column, int row, int length, bool inverse = false) {
     std::string s;
-    for (int i = 0; i < length; ++i) s += static_cast<char>(characterAt(image, column + i, row).value_or('?'));
+    for (int i = 0; i < length; ++i) s += static_cast<char>(characterAt(image, column + i, row, inverse).value_or('?'));
     return s;
 }
 
@@ -302,7 +303,7 @@ TEST_F(WindowTest, TitleThenPlayThenQuitShowsTheScreensAndEndsWithStatusZero) {
 TEST_F(WindowTest, CommandKeysReachTheGameAsTheUsKeyboardTypedThemAndWindowKeysNever) {
     startGame();
     for (const char* k :
-         {"x", "eacute", "KP_Up", "Left", "F1", "Delete", "Return", "BackSpace", "Escape", "ctrl+a", "F12"})
+         {"x", "eacute", "KP_Up", "Left", "F2", "Delete", "Return", "BackSpace", "Escape", "ctrl+a", "F12"})
         key(k);
     // Full screen and back (without a window manager the virtual server keeps the size).
     key("alt+Return");
@@ -314,7 +315,7 @@ TEST_F(WindowTest, CommandKeysReachTheGameAsTheUsKeyboardTypedThemAndWindowKeysN
     std::optional<int> status = game_->wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the program did not end on Q";
     EXPECT_EQ(*status, 0) << log();
-    const std::vector<std::string> expected = {"120", "56", "0+75", "0+59", "0+83", "13", "8", "27", "1", "99", "81"};
+    const std::vector<std::string> expected = {"120", "56", "0+75", "0+60", "0+83", "13", "8", "27", "1", "99", "81"};
     EXPECT_EQ(keysSeen(), expected);
     EXPECT_EQ(countOf(log(), "screenshot saved as "), 1u);
 }
@@ -606,6 +607,210 @@ TEST_F(WindowTest, ADataFolderThatCannotBeMadeIsToldAtTheStartAndTheTableGoesWhe
     EXPECT_NE(log().find("zorblemunk: " + note + "\n"), std::string::npos) << log();
     ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
     EXPECT_EQ(game_->wait(kPatience), std::optional<int>(0)) << log();
+}
+
+// The window as an image; at --scale 1 --square-pixels it shows the frame pixel for pixel.
+RgbImage windowImage(const XSession& x, unsigned long window) {
+    XClient capture;
+    int width = 0, height = 0;
+    std::vector<uint32_t> shown;
+    RgbImage image;
+    image.width = image.height = 0;
+    if (!capture.available() || !capture.capture(x.display(), window, width, height, shown)) return image;
+    image.width = width;
+    image.height = height;
+    for (uint32_t pixel : shown) {
+        image.rgb.push_back(static_cast<uint8_t>(pixel >> 16));
+        image.rgb.push_back(static_cast<uint8_t>(pixel >> 8));
+        image.rgb.push_back(static_cast<uint8_t>(pixel));
+    }
+    return image;
+}
+
+// A text row of the window read as the font's characters ('?' where none).
+std::string windowRow(const XSession& x, unsigned long window, int row, bool inverse = false) {
+    const RgbImage image = windowImage(x, window);
+    if (image.width != 640 || image.height != 350)
+        return "(the window is " + std::to_string(image.width) + " x " + std::to_string(image.height) + ")";
+    return textAt(image, 1, row, 80, inverse);
+}
+
+// F1 opens the layer over the picture; the game is held under it, its keys are nobody's, and its
+// own picture (what a shot or a screenshot takes) stays exactly as it was; Escape closes it.
+TEST_F(WindowTest, F1ShowsTheHelpOverTheGameHoldsItAndLeavesItsPictureAlone) {
+    // The player's table: two records of a length byte, ten name bytes and the score.
+    const fs::path table = dir_ / "data" / "zorblemunk" / "Zorblem.His";
+    fs::create_directories(table.parent_path());
+    std::string records;
+    for (const auto& [name, score] : {std::pair<std::string, int32_t>{"ANN", 12340}, {"BOB", 990}}) {
+        records += static_cast<char>(name.size()) + name + std::string(10 - name.size(), ' ');
+        for (int b = 0; b < 4; ++b) records += static_cast<char>((score >> (8 * b)) & 0xFF);
+    }
+    std::ofstream(table, std::ios::binary) << records;
+    startGame({"--scale", "1", "--square-pixels"});
+    pressEachTaken({"c"});  // the start prompt
+    const RgbImage before = screenshot();
+    ASSERT_EQ(before.width, 640);
+    key("F1");
+    const auto rowBecomes = [this](int row, const std::string& text, bool inverse = false) {
+        return e2e::waitFor([&] { return windowRow(*x_, window_, row, inverse).find(text) != std::string::npos; },
+                            kPatience);
+    };
+    ASSERT_TRUE(rowBecomes(1, " ZORBLEMUNK " ZM_VERSION " ")) << windowRow(*x_, window_, 1);
+    // The help of the start prompt, and the files.
+    std::string page;
+    for (int row = 1; row <= 25; ++row) page += windowRow(*x_, window_, row) + "\n";
+    for (const char* want : {"Start prompt", "Space a new game", "F11, Alt+Enter", "Screenshots"}) {
+        EXPECT_NE(page.find(want), std::string::npos) << want << "\n" << page;
+    }
+    // The top ten, read from the player's table and left as it was.
+    key("Tab");
+    EXPECT_TRUE(rowBecomes(6, " 1. ANN              12340")) << windowRow(*x_, window_, 6);
+    EXPECT_TRUE(rowBecomes(7, " 2. BOB                990")) << windowRow(*x_, window_, 7);
+    EXPECT_EQ(e2e::readFile(table), records);
+    // What the game shows is as it was: the layer is the window's alone. The notice of the shot
+    // shows over the picture, not in it.
+    // (The text cursor may blink between the two: one cell's two lines.)
+    const RgbImage under = screenshot();
+    ASSERT_EQ(under.rgb.size(), before.rgb.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < under.rgb.size(); i += 3) differing += under.rgb[i] != before.rgb[i];
+    EXPECT_LE(differing, 16u) << "the layer reached the game's picture";
+    EXPECT_TRUE(rowBecomes(25, " Screenshot saved: zorblemunk-", true)) << windowRow(*x_, window_, 25, true);
+    // Held: a q typed now is nobody's.
+    type("q");
+    key("Escape");
+    int w = 0, h = 0;
+    int wrong = -1;
+    EXPECT_TRUE(
+        e2e::waitFor([&] { return (wrong = differences(windowPixels(w, h), w, before, 0, 0, w, h)) == 0; }, kPatience))
+        << wrong << " pixels differ from the game's picture once the layer is closed";
+    EXPECT_FALSE(game_->wait(0ms).has_value()) << "q reached the game under the layer";
+    EXPECT_EQ(keysSeen(), std::vector<std::string>{"99"});
+    pressEachTaken({"q"});
+    std::optional<int> status = game_->wait(kPatience);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << log();
+}
+
+// Left in full screen, the window comes back in full screen, and out of it at the size it had
+// before: the place kept is the window's own, never the full screen's.
+TEST_F(SmallScreenWindowTest, FullScreenIsKeptWithTheWindowsOwnSize) {
+    if (!haveTool("openbox")) GTEST_SKIP() << "openbox is not installed";
+    Child manager({"openbox", "--sm-disable"}, {"DISPLAY=" + x_->display()}, dir_, dir_ / "openbox.log");
+    ASSERT_TRUE(e2e::waitFor(
+        [&] { return x_->run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; },
+        kPatience))
+        << "the window manager did not start";
+    const fs::path kept = dir_ / "data" / "zorblemunk" / "window-place";
+    const auto size = [this] {
+        XClient capture;
+        int w = 0, h = 0;
+        std::vector<uint32_t> shown;
+        return capture.capture(x_->display(), window_, w, h, shown) ? std::to_string(w) + " " + std::to_string(h)
+                                                                    : std::string("none");
+    };
+    const auto quit = [this] {
+        ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
+        ASSERT_EQ(game_->wait(kPatience), std::optional<int>(0)) << log();
+    };
+    const auto fullscreen = [this](bool wanted) {
+        return e2e::waitFor(
+            [&] { return x_->hasState(window_, "_NET_WM_STATE_FULLSCREEN") == wanted && x_->viewable(window_); },
+            kPatience);
+    };
+    startGame();
+    const std::string windowed = size();
+    key("F11");
+    ASSERT_TRUE(fullscreen(true));
+    quit();
+    std::string place = e2e::readFile(kept);
+    EXPECT_TRUE(place.ends_with(" " + windowed + "\nfull\n")) << place << "the window was " << windowed;
+
+    startGame();
+    ASSERT_TRUE(fullscreen(true)) << "not back in full screen";
+    key("F11");
+    ASSERT_TRUE(fullscreen(false));
+    quit();
+    place = e2e::readFile(kept);
+    EXPECT_TRUE(place.ends_with(" " + windowed + "\nwindowed\n")) << place << "the window was " << windowed;
+}
+
+// A setting changed in the layer takes effect at once and lands in the settings file, every other
+// line and comment as the player wrote them; keys that clash are refused as on the command line,
+// and keys bound there steer in the game.
+TEST_F(WindowTest, OptionsChangedInTheLayerTakeEffectAndLandInTheSettingsFile) {
+    const fs::path file = dir_ / "xdg-config" / "zorblemunk" / "zorblemunk.conf";
+    fs::create_directories(file.parent_path());
+    const std::string mine =
+        "# my own settings\nscale = 1   # small for now\n\n  # the pad\npause-when-unfocused = \"off\"\n";
+    std::ofstream(file) << mine;
+    startGame();
+    const auto size = [this] {
+        XClient capture;
+        int w = 0, h = 0;
+        std::vector<uint32_t> shown;
+        return capture.capture(x_->display(), window_, w, h, shown) ? std::to_string(w) + " x " + std::to_string(h)
+                                                                    : std::string("none");
+    };
+    ASSERT_EQ(size(), "640 x 480");
+    key("F1");
+    for (const char* k : {"Tab", "Tab", "Right"}) key(k);  // the options: the window's size, one up
+    EXPECT_TRUE(e2e::waitFor([&] { return size() == "1280 x 960"; }, kPatience)) << size();
+    const auto settings = [&file] { return e2e::readFile(file); };
+    EXPECT_EQ(settings(),
+              "# my own settings\nscale = 2   # small for now\n\n  # the pad\npause-when-unfocused = \"off\"\n");
+
+    // Player 1 on w a d s; then player 2's up on w too, which is refused.
+    for (const char* k : {"Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return", "w", "a", "d", "s"})
+        key(k);
+    ASSERT_TRUE(waitForText(settings, "player1-keys = \"w a d s\"\n")) << settings();
+    for (const char* k : {"Down", "Return", "w", "Up", "Right", "Down"}) key(k);
+    key("Escape");
+    type("yc ");
+    ASSERT_TRUE(waitForPlay()) << "no play";
+    type("wasdq");
+    std::optional<int> status = game_->wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "q did not quit";
+    EXPECT_EQ(*status, 0) << log();
+    EXPECT_EQ(keysSeen(), (std::vector<std::string>{"121", "99", "32", "101", "115", "99", "102", "113"}));
+    EXPECT_EQ(settings(),
+              "# my own settings\nscale = 2   # small for now\n\n  # the pad\npause-when-unfocused = \"off\"\n"
+              "player1-keys = \"w a d s\"\n")
+        << "the clashing keys are not kept";
+}
+
+// Docks match a running window to its menu entry by the window's class, and show the entry's
+// icon for it; the window comes back where the player left it and at that size.
+TEST_F(WindowTest, TheWindowHasTheDesktopEntrysClassAndComesBackWhereItWas) {
+    const std::string entry = e2e::readFile(fs::path(ZM_SOURCE_DIR) / "data" / "zorblemunk.desktop");
+    const size_t at = entry.find("\nStartupWMClass=");
+    ASSERT_NE(at, std::string::npos) << entry;
+    const std::string wmClass = entry.substr(at + 16, entry.find('\n', at + 1) - at - 16);
+    startGame();
+    const std::string id = std::to_string(window_);
+    EXPECT_EQ(x_->run("xprop -id " + id + " WM_CLASS"), "WM_CLASS(STRING) = \"" + wmClass + "\", \"" + wmClass + "\"");
+
+    const auto geometry = [this](unsigned long window) {
+        return x_->run("xdotool getwindowgeometry --shell " + std::to_string(window) +
+                       " | grep -v -e WINDOW -e SCREEN | tr '\\n' ' '");
+    };
+    const std::string moved = "X=150 Y=100 WIDTH=900 HEIGHT=700";
+    x_->run("xdotool windowsize " + id + " 900 700 windowmove " + id + " 150 100");
+    ASSERT_TRUE(e2e::waitFor([&] { return geometry(window_) == moved; }, kPatience)) << geometry(window_);
+    // The window has had the X server's word of it before the signal comes.
+    ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
+    std::optional<int> status = game_->wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the program did not end on SIGTERM";
+    EXPECT_EQ(*status, 0) << log();
+
+    startGame();
+    EXPECT_EQ(geometry(window_), moved);
+    // A scale asked for sizes the window; the place is still the one it had.
+    ASSERT_EQ(kill(game_->pid(), SIGTERM), 0);
+    ASSERT_TRUE(game_->wait(kPatience).has_value());
+    startGame({"--scale", "1"});
+    EXPECT_EQ(geometry(window_), "X=150 Y=100 WIDTH=640 HEIGHT=480");
 }
 
 // The system's reason, as for any file the user names, or what the name leads to instead of a

@@ -233,6 +233,20 @@ TEST(SpeakerSynth, AtVolumeHundredTheLoudestTonePeaksNearMinusOneDbfs) {
     EXPECT_GT(dbfs(loudest), -1.5);
 }
 
+// The volume and the filter changed while a tone sounds: it goes on as a speaker made so sounds.
+TEST(SpeakerSynth, ANewVolumeOrFilterIsHeardOnTheToneSounding) {
+    for (const SpeakerOptions& now : {SpeakerOptions{25, true}, SpeakerOptions{100, false}, SpeakerOptions{0, true}}) {
+        SCOPED_TRACE(testing::Message() << "volume " << now.volume << " filter " << now.filter);
+        SpeakerSynth changed({50, true}), made(now);
+        for (SpeakerSynth* s : {&changed, &made}) s->setDivisor(toneDivisor(440));
+        render(changed, kRate / 10);
+        changed.setOptions(now);
+        std::vector<float> after = render(changed, kRate / 2), expected = render(made, kRate / 2);
+        EXPECT_NEAR(peak(after, kRate / 20), peak(expected, kRate / 20), 0.02f);  // once the change has died away
+        EXPECT_NEAR(rms(after, kRate / 10), rms(expected, kRate / 10), 0.01f);
+    }
+}
+
 // The default is about as loud as ordinary desktop audio: a mid tone's power near -14 dBFS.
 TEST(SpeakerSynth, TheDefaultVolumeIsDesktopLoud) {
     SpeakerSynth synth({SpeakerOptions{}.volume, true});

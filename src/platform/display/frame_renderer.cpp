@@ -29,8 +29,8 @@ const std::array<Rgb, 16> kStandardPalette = {{
 
 namespace {
 
-constexpr int kCellWidth = 8;
-constexpr int kCellHeight = 14;
+constexpr int kCellWidth = kCharacterWidth;
+constexpr int kCellHeight = kCharacterHeight;
 constexpr uint8_t kTextColour = 7;  // light grey on black, the text mode's default attribute
 // The underline cursor of the PC's text mode covers the two bottom scan lines of the cell.
 constexpr int kCursorFirstLine = 12;
@@ -229,6 +229,17 @@ void FrameUpdater::updateText(Platform& platform, bool cursorShown, bool whole) 
         addRow(first * kCellWidth, r * kCellHeight, end * kCellWidth, (r + 1) * kCellHeight);
     }
     changed.reset();
+}
+
+void drawCharacter(RgbImage& out, int x, int y, uint8_t ch, uint8_t foreground, uint8_t background) {
+    const Rgb& fg = kStandardPalette[foreground & 15];
+    const Rgb& bg = kStandardPalette[background & 15];
+    const uint8_t* glyph = glyphFor(ch);
+    const size_t rowBytes = static_cast<size_t>(out.width) * 3;
+    uint8_t* cell = out.rgb.data() + static_cast<size_t>(y) * rowBytes + static_cast<size_t>(x) * 3;
+    for (int line = 0; line < kCellHeight; ++line, cell += rowBytes) {
+        for (int dx = 0; dx < kCellWidth; ++dx) putPixel(cell + dx * 3, (glyph[line] & (0x80 >> dx)) ? fg : bg);
+    }
 }
 
 void renderDisplay(const Platform& platform, bool cursorShown, RgbImage& out) {

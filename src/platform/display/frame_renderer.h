@@ -29,6 +29,12 @@ struct Box {
 // cursorShown: whether the blinking text cursor is in its lit phase (text mode only).
 void renderDisplay(const Platform& platform, bool cursorShown, RgbImage& out);
 
+// One character cell of the text mode's 8 x 14 font at pixel (x, y) of out, in two colours of
+// the standard palette, the whole cell drawn (for what the window shows over the picture).
+inline constexpr int kCharacterWidth = 8;
+inline constexpr int kCharacterHeight = 14;
+void drawCharacter(RgbImage& out, int x, int y, uint8_t ch, uint8_t foreground, uint8_t background);
+
 // The display as RGB, kept up to date part by part for the window: an update converts only
 // what the surface or the text screen marked as changed since the last one (and the cursor's
 // cell when it blinks or moves), takes those marks, and names the boxes it redrew. A new

@@ -24,6 +24,7 @@ struct WindowOptions {
     // The window's title: the program's name, and what the player should know before playing
     // (a table that cannot be kept where it belongs).
     std::string title = "ZORBLEMUNK";
+    std::string placeFile;  // where the window's size, place and full screen are kept; empty: nowhere
 };
 
 }  // namespace zm

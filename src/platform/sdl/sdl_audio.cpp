@@ -119,6 +119,12 @@ void SdlAudio::pause(bool paused) {
     if (impl_->device != 0) SDL_PauseAudioDevice(impl_->device, paused ? 1 : 0);
 }
 
+void SdlAudio::setOptions(const SpeakerOptions& options) {
+    if (impl_->device != 0) SDL_LockAudioDevice(impl_->device);
+    impl_->synth.setOptions(options);
+    if (impl_->device != 0) SDL_UnlockAudioDevice(impl_->device);
+}
+
 void SdlAudio::settle() {
     if (impl_->opened && impl_->device != 0) impl_->restIfQuiet();
 }

@@ -44,6 +44,8 @@ public:
     // While paused the speaker stands still: what it sounds stops where it is and goes on from
     // there when the pause ends.
     void pause(bool paused);
+    // The volume or the filter changed: heard from the next buffer.
+    void setOptions(const SpeakerOptions& options);
     // The device's format once open (all zero before).
     AudioFormat format() const;
     // The device's own clock: frames it has rendered since open, at its own pace.

@@ -3,13 +3,17 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/display/frame_pacer.h"
 #include "platform/display/frame_renderer.h"
 #include "platform/display/png_file.h"
+#include "platform/display/window_layer.h"
 #include "platform/local_time.h"
 #include "platform/monotonic_clock.h"
 #include "platform/plain_file.h"
@@ -50,8 +54,11 @@ void addPadMappings(const std::string& path) {
 
 class SdlPlatform final : public Platform {
 public:
-    SdlPlatform(const WindowOptions& options, SdlScripting scripting)
+    SdlPlatform(const WindowOptions& options, SdlScripting scripting, WindowLayerHooks layerHooks)
         : options_(options),
+          keepSetting_(std::move(layerHooks.keepSetting)),
+          layer_(std::move(layerHooks.facts), layerSettings(options),
+                 [this](const std::string& key, const std::string& value) { return applySetting(key, value); }),
           audio_(std::make_unique<SdlAudio>()),
           pacing_(*this, timing_, [this](int ms) { waitForEvent(ms); }),
           pacer_(*this, pacing_, WindowPacing::waits()),
@@ -100,6 +107,7 @@ public:
             });
         }
         pacing_.setPresenter(*presenter_);
+        pacing_.setLayer(layer_);
         followRefreshPeriod();
         pacer_.start();
         return true;
@@ -206,7 +214,9 @@ private:
     // inside whatever platform call it made, so its own clock, its state and a recording of it
     // see nothing of the pause. The speaker stops where it is, keys typed meanwhile are not the
     // game's, and the title says so; the window still answers (full screen, screenshots, quit).
-    bool paused() const { return options_.pauses && (pausedByKey_ || pausedByFocus_); }
+    // The layer holds the game as a pause does; a guest's layer holds nothing, the game being the
+    // host's, but its keys are still the layer's.
+    bool paused() const { return options_.pauses && (pausedByKey_ || pausedByFocus_ || layer_.isOpen()); }
     void holdWhilePaused() {
         holding_ = true;
         audio_->pause(true);
@@ -262,6 +272,7 @@ private:
                 quitRequested_ = true;
                 break;
             case SDL_KEYDOWN: {
+                if (layerTakes(event.key)) break;
                 WindowKey windowKey = WindowKey::none;
                 typed_.clear();
                 translateKeyDown(event.key, keyReading(), options_.keys, typed_, windowKey);
@@ -274,6 +285,7 @@ private:
                 break;
             }
             case SDL_TEXTINPUT:
+                if (layer_.isOpen()) break;
                 typed_.clear();
                 translateText(event.text.text, keyReading(), typed_);
                 if (endsReplay(!typed_.empty())) break;
@@ -285,6 +297,9 @@ private:
                     event.window.event == SDL_WINDOWEVENT_SHOWN) {
                     presenter_->invalidate();
                 }
+                if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    presenter_->noteMoved();
+                }
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST && options_.pauseWhenUnfocused) {
                     pausedByFocus_ = true;
                 }
@@ -293,6 +308,9 @@ private:
                     followRefreshPeriod();
                 }
                 break;
+            case SDL_CONTROLLERBUTTONDOWN:
+                if (padOpensLayer(event.cbutton)) break;
+                [[fallthrough]];
             default:
                 typed_.clear();
                 if (gamepads_ && gamepads_->handle(event, keyReading(), typed_) && !endsReplay(!typed_.empty())) {
@@ -325,13 +343,168 @@ private:
             zm::saveScreenshot(image, kind, options_.squarePixels, userPlaces().screenshotsFolder, error);
         if (!name.empty()) {
             std::fprintf(stderr, "zorblemunk: screenshot saved as %s\n", name.c_str());
+            const size_t slash = name.rfind('/');
+            layer_.notice("Screenshot saved: " + name.substr(slash == std::string::npos ? 0 : slash + 1),
+                          monotonicNanos());
         } else {
             std::fprintf(stderr, "zorblemunk: cannot save the screenshot: %s\n", error.c_str());
+            layer_.notice("Cannot save the screenshot: " + error, monotonicNanos());
         }
+    }
+
+    // The options the layer changes, as they are now.
+    static std::vector<LayerSetting> layerSettings(const WindowOptions& o) {
+        const auto flag = [](bool on) { return std::string(on ? "true" : "false"); };
+        const std::vector<std::string> flags = {"false", "true"};
+        return {
+            {"scale",
+             "Window size, x 640 x 480",
+             {"1", "2", "3", "4"},
+             o.scale > 0 ? std::to_string(o.scale) : "as fits"},
+            {"fullscreen", "Full screen", flags, flag(o.fullscreen)},
+            {"scaler", "Scaler", {"sharp", "pixel", "smooth"}, scalerName(o.scaler)},
+            {"integer-scaling", "Whole multiples only", flags, flag(o.integerScaling)},
+            {"crt", "Scanlines and glow", flags, flag(o.crt)},
+            {"volume",
+             "Volume",
+             {"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"},
+             std::to_string(o.speaker.volume)},
+            {"speaker-filter", "The speaker in its case", {"on", "off"}, o.speaker.filter ? "on" : "off"},
+            {"pause-when-unfocused", "Pause without the keyboard", {"on", "off"}, o.pauseWhenUnfocused ? "on" : "off"},
+            {"player1-keys", "Player 1's keys", {}, KeyBindings::describe(o.keys.steering(1))},
+            {"player2-keys", "Player 2's keys", {}, KeyBindings::describe(o.keys.steering(2))},
+        };
+    }
+    static std::string scalerName(Scaler scaler) {
+        switch (scaler) {
+            case Scaler::pixel: return "pixel";
+            case Scaler::smooth: return "smooth";
+            default: return "sharp";
+        }
+    }
+
+    // A setting changed in the layer: taken at once, then kept in the settings file. "" when
+    // taken; why not otherwise (keys that clash are refused as on the command line). A file that
+    // cannot be written leaves the change for this run, and says so.
+    std::string applySetting(const std::string& key, const std::string& value) {
+        WindowOptions changed = options_;
+        if (key == "scale") {
+            changed.scale = std::stoi(value);
+        } else if (key == "fullscreen") {
+            changed.fullscreen = value == "true";
+        } else if (key == "scaler") {
+            changed.scaler = value == "pixel" ? Scaler::pixel : value == "smooth" ? Scaler::smooth : Scaler::sharp;
+        } else if (key == "integer-scaling") {
+            changed.integerScaling = value == "true";
+        } else if (key == "crt") {
+            changed.crt = value == "true";
+        } else if (key == "volume") {
+            changed.speaker.volume = std::stoi(value);
+        } else if (key == "speaker-filter") {
+            changed.speaker.filter = value == "on";
+        } else if (key == "pause-when-unfocused") {
+            changed.pauseWhenUnfocused = value == "on";
+        } else if (key == "player1-keys" || key == "player2-keys") {
+            std::string error;
+            std::optional<KeyBindings::Steering> keys = KeyBindings::parse(value, error);
+            if (!keys) return error;
+            changed.keys.bind(key == "player1-keys" ? 1 : 2, std::move(*keys));
+            if (std::string clash = changed.keys.clash(); !clash.empty()) return "The keys clash: " + clash;
+        } else {
+            return "No such setting: " + key;
+        }
+        const bool look = changed.scaler != options_.scaler || changed.integerScaling != options_.integerScaling ||
+                          changed.crt != options_.crt;
+        const bool size = changed.scale != options_.scale;
+        const bool full = changed.fullscreen != options_.fullscreen;
+        const bool sound =
+            changed.speaker.volume != options_.speaker.volume || changed.speaker.filter != options_.speaker.filter;
+        options_ = changed;
+        if (look) presenter_->setLook(options_);
+        if (size) presenter_->resize(options_);
+        if (full) presenter_->setFullscreen(options_.fullscreen);
+        if (sound) audio_->setOptions(options_.speaker);
+        if (keepSetting_) {
+            if (std::string why = keepSetting_(key, value); !why.empty()) layer_.notice(why, monotonicNanos());
+        }
+        return {};
+    }
+
+    // F1 opens the layer; while it is open every key is its own but the window's (full screen,
+    // screenshots), and Escape or F1 closes it.
+    bool layerTakes(const SDL_KeyboardEvent& key) {
+        const SDL_Scancode sc = key.keysym.scancode;
+        if (!layer_.isOpen()) {
+            if (sc != SDL_SCANCODE_F1) return false;
+            if (!key.repeat) openLayer();
+            return true;
+        }
+        using K = LayerInput::Kind;
+        LayerInput input{K::key, static_cast<uint16_t>(sc)};
+        if (!layer_.bindingKeys()) {
+            switch (sc) {
+                case SDL_SCANCODE_ESCAPE:
+                case SDL_SCANCODE_F1: input.kind = K::close; break;
+                case SDL_SCANCODE_UP: input.kind = K::up; break;
+                case SDL_SCANCODE_DOWN: input.kind = K::down; break;
+                case SDL_SCANCODE_LEFT: input.kind = K::left; break;
+                case SDL_SCANCODE_RIGHT: input.kind = K::right; break;
+                case SDL_SCANCODE_RETURN:
+                case SDL_SCANCODE_KP_ENTER:
+                    if (key.keysym.mod & KMOD_ALT) return false;  // full screen
+                    input.kind = K::enter;
+                    break;
+                case SDL_SCANCODE_TAB:
+                    input.kind = (key.keysym.mod & KMOD_SHIFT) ? K::previousPage : K::nextPage;
+                    break;
+                default: return false;  // the window's keys work on; the others are nobody's
+            }
+        } else if (sc == SDL_SCANCODE_ESCAPE) {
+            input.kind = K::close;
+        }
+        layer_.press(input, monotonicNanos());
+        return true;
+    }
+
+    // A pad's Guide button, or Back with Start, opens the layer; while it is open the pad's
+    // cross moves in it, A changes and B closes it.
+    bool padOpensLayer(const SDL_ControllerButtonEvent& button) {
+        SDL_GameController* pad = SDL_GameControllerFromInstanceID(button.which);
+        const auto held = [pad](SDL_GameControllerButton b) { return pad && SDL_GameControllerGetButton(pad, b); };
+        const bool opens = button.button == SDL_CONTROLLER_BUTTON_GUIDE ||
+                           (button.button == SDL_CONTROLLER_BUTTON_START && held(SDL_CONTROLLER_BUTTON_BACK)) ||
+                           (button.button == SDL_CONTROLLER_BUTTON_BACK && held(SDL_CONTROLLER_BUTTON_START));
+        if (!layer_.isOpen()) {
+            if (opens) openLayer();
+            return opens;
+        }
+        using K = LayerInput::Kind;
+        K kind = K::key;
+        switch (button.button) {
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: kind = K::up; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: kind = K::down; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: kind = K::left; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: kind = K::right; break;
+            case SDL_CONTROLLER_BUTTON_A: kind = K::enter; break;
+            case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: kind = K::nextPage; break;
+            case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: kind = K::previousPage; break;
+            default: kind = opens || button.button == SDL_CONTROLLER_BUTTON_B ? K::close : K::key; break;
+        }
+        if (kind != K::key && !layer_.bindingKeys()) layer_.press({kind, 0}, monotonicNanos());
+        return true;
+    }
+
+    // The options page shows full screen as the window is now (F11 may have changed it).
+    void openLayer() {
+        options_.fullscreen = presenter_->fullscreen();
+        layer_.setValue("fullscreen", options_.fullscreen ? "true" : "false");
+        layer_.open(keyReading(), options_.keys);
     }
 
     SdlSession session_;  // SDL itself: shut down last
     WindowOptions options_;
+    std::function<std::string(const std::string&, const std::string&)> keepSetting_;
+    WindowLayer layer_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<SdlPresenter> presenter_;
     std::unique_ptr<GamepadInput> gamepads_;
@@ -358,7 +531,12 @@ std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, std::str
 }
 
 std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, SdlScripting scripting, std::string& error) {
-    auto platform = std::make_unique<SdlPlatform>(options, std::move(scripting));
+    return makeSdlPlatform(options, std::move(scripting), WindowLayerHooks{}, error);
+}
+
+std::unique_ptr<Platform> makeSdlPlatform(const WindowOptions& options, SdlScripting scripting, WindowLayerHooks layer,
+                                          std::string& error) {
+    auto platform = std::make_unique<SdlPlatform>(options, std::move(scripting), std::move(layer));
     if (!platform->open(error)) return nullptr;
     return platform;
 }

@@ -13,6 +13,11 @@ namespace zm {
 
 namespace {
 
+// The window's class, as the desktop entry names it (StartupWMClass), so that docks and task
+// bars show the game's icon and can keep it: without it SDL names the window after the program
+// that opened it, zorblemunk-window.
+constexpr const char* kWindowClass = "zorblemunk";
+
 // Why SDL found no display: none named, or the one named cannot be reached.
 std::string noDisplayReason() {
     const auto named = [](const char* variable) {
@@ -51,6 +56,9 @@ bool SdlSession::start(std::string& error) {
         error = noDisplayReason() + "; --headless runs without one";
         return false;
     }
+    // SDL reads these as its video starts; one the player set stands.
+    setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window (no display?): ") + SDL_GetError();
         return false;

@@ -40,12 +40,33 @@ void WindowPacing::sleepUntil(int64_t untilNs) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {}
 }
 
+// The frame the game drew stays as it is, so that the next one is converted only where the game
+// drew; the layer goes over a copy. Where the layer changed (opened, closed, a notice gone) the
+// frame is shown whole, otherwise what the game changed and where the layer is.
 void WindowPacing::show(bool cursorLit) {
     frame_.update(platform_, cursorLit);
-    presenter_->show(frame_.image(), frame_.changes());
+    const int64_t now = monotonicNanos();
+    const bool layerNow = layer_ && layer_->showsAt(now);
+    if (layerChanged(now)) presenter_->invalidate();
+    layerShown_ = layerNow;
+    layerGeneration_ = layer_ ? layer_->generation() : 0;
+    if (!layerNow) {
+        presenter_->show(frame_.image(), frame_.changes());
+        return;
+    }
+    composed_ = frame_.image();
+    layer_->drawOver(composed_, now);
+    std::vector<Box> changes = frame_.changes();
+    changes.push_back(layer_->bounds(now));
+    presenter_->show(composed_, changes);
 }
 
-bool WindowPacing::needsWholeFrame() const { return presenter_->needsWholeFrame(); }
+bool WindowPacing::layerChanged(int64_t nowNs) const {
+    if (!layer_) return false;
+    return layer_->showsAt(nowNs) != layerShown_ || (layerShown_ && layer_->generation() != layerGeneration_);
+}
+
+bool WindowPacing::needsWholeFrame() const { return presenter_->needsWholeFrame() || layerChanged(monotonicNanos()); }
 
 void WindowPacing::frameShown(int64_t atNs) { timing_.frame(atNs, platform_); }
 
