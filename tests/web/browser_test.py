@@ -152,14 +152,9 @@ class BrowserTest(unittest.TestCase):
         print(f"\n  title page shown {shown:.0f} ms after the page started loading", file=sys.stderr)
         self.assertEqual(self.browser.errors, [])
 
-    def test_keys_typed_in_the_page_start_a_colour_game(self):
-        self.browser.open(self.site.url)
-        self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
-        # Commands go by position: a layout with another letter where the US keyboard has its c.
-        self.browser.press("x", "KeyC", "x")
-        time.sleep(0.3)
-        self.browser.press(" ", "Space", " ")
-        # The colour maze: its walls are drawn in a colour, not in the greys of mono play.
+    def assert_colour_game(self):
+        """Waits for the colour maze: its walls are drawn in a colour, not in the greys of mono
+        play."""
         greys = {(0, 0, 0), (0xAA, 0xAA, 0xAA), (0x55, 0x55, 0x55), (0xFF, 0xFF, 0xFF)}
         deadline = time.monotonic() + PATIENCE
         while True:
@@ -169,6 +164,38 @@ class BrowserTest(unittest.TestCase):
                 break
             time.sleep(0.2)
         self.assertGreater(coloured, 1000, "no colour game on the canvas")
+
+    def test_keys_typed_in_the_page_start_a_colour_game(self):
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+        # Commands go by position: a layout with another letter where the US keyboard has its c.
+        self.browser.press("x", "KeyC", "x")
+        time.sleep(0.3)
+        self.browser.press(" ", "Space", " ")
+        self.assert_colour_game()
+        self.assertEqual(self.browser.errors, [])
+
+    def test_keys_with_no_position_start_a_colour_game(self):
+        # On-screen keyboards: a key that names only what it types, and an input method's way,
+        # a key the page cannot know ("Unidentified", key code 229) and then its text.
+        def by_key(key):
+            self.browser.press(key, "", key)
+
+        def by_text(key):
+            self.browser.send("Input.dispatchKeyEvent", type="rawKeyDown", key="Unidentified", code="",
+                              windowsVirtualKeyCode=229)
+            self.browser.send("Input.insertText", text=key)
+            self.browser.send("Input.dispatchKeyEvent", type="keyUp", key="Unidentified", code="",
+                              windowsVirtualKeyCode=229)
+
+        for way in (by_key, by_text):
+            with self.subTest(way=way.__name__):
+                self.browser.open(self.site.url)
+                self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+                way("c")
+                time.sleep(0.3)
+                way(" ")
+                self.assert_colour_game()
         self.assertEqual(self.browser.errors, [])
 
     def test_a_program_that_stops_is_named_by_the_page_and_ends_every_wait_at_once(self):

@@ -136,6 +136,25 @@ const KeyPosition* positionNamed(std::string_view name) {
     return it == kPositions.end() ? nullptr : &*it;
 }
 
+const KeyPosition* positionTyping(std::string_view key, bool& shift) {
+    shift = false;
+    if (key.size() != 1) {
+        const KeyPosition* named = positionOfCode(key);
+        // The keys whose KeyboardEvent.key is their code; the keypad's are never told apart so.
+        return named && !named->keypad && named->plain < ' ' ? named : nullptr;
+    }
+    const auto ch = static_cast<uint8_t>(key[0]);
+    for (const KeyPosition& p : kPositions) {
+        if (p.keypad || ch < ' ') continue;
+        if (p.plain == ch) return &p;
+        if (p.shifted == ch) {
+            shift = true;
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
 TypedKey usKeyboardKey(const KeyPosition& position, bool shift, bool ctrl) {
     const bool isLetter = position.plain >= 'a' && position.plain <= 'z';
     // Ctrl with a letter types its control code, 1 to 26.

@@ -34,6 +34,12 @@ const KeyPosition* positionOfCode(std::string_view code);
 // words in any case.
 const KeyPosition* positionNamed(std::string_view name);
 
+// Where the US keyboard has a key that says only what it types (an on-screen keyboard's, which
+// has no position): a character ("c", "C", "+", " ") at the main block's key typing it, *shift
+// set when it is the shifted one there; a key without a character by its KeyboardEvent.key
+// ("Enter", "Backspace", "ArrowLeft"). nullptr for anything else ("é", "Unidentified").
+const KeyPosition* positionTyping(std::string_view key, bool& shift);
+
 // What the key types as a command on the US keyboard with Caps Lock off: its character (the
 // shifted one with Shift, but never on the keypad), a control code with Ctrl and a letter, or
 // 0 and its key code (Shift+Tab: 0 and 15).

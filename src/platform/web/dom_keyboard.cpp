@@ -31,10 +31,9 @@ std::optional<TypedKey> layoutCharacter(const std::string& utf8) {
 // A key while a name is typed: the character the player's layout gives; keys without one, and
 // the control characters, as the US keyboard typed them. A key whose character follows as text
 // of its own (and a dead key, or one an input method takes) is nothing by itself.
-std::optional<TypedKey> nameKey(const browser::DomKey& press) {
+std::optional<TypedKey> nameKey(const browser::DomKey& press, const KeyPosition* position, bool shift) {
     if (press.typesText) return std::nullopt;
     const std::string& character = press.key;
-    const KeyPosition* position = positionOfCode(press.code);
     if (!position) return press.ctrl ? std::nullopt : layoutCharacter(character);
     if (position->keypad && position->plain != 13) {
         // With Num Lock off the browser reports the navigation key, not the digit.
@@ -42,25 +41,47 @@ std::optional<TypedKey> nameKey(const browser::DomKey& press) {
         return position->keyCode != 0 ? std::optional(TypedKey{0, position->keyCode}) : std::nullopt;
     }
     if (position->plain == 0) return TypedKey{0, position->keyCode};
-    if (position->plain < ' ') return usKeyboardKey(*position, press.shift, false);
+    if (position->plain < ' ') return usKeyboardKey(*position, shift, false);
     if (press.ctrl) {
         const bool letter = position->plain >= 'a' && position->plain <= 'z';
-        return letter ? std::optional(usKeyboardKey(*position, press.shift, true)) : std::nullopt;
+        return letter ? std::optional(usKeyboardKey(*position, shift, true)) : std::nullopt;
     }
     return layoutCharacter(character);
+}
+
+// A command or a steering key from its position.
+std::optional<TypedKey> positionKey(const KeyPosition& position, bool shift, bool ctrl, KeyReading reading,
+                                    const KeyBindings& bindings) {
+    if (reading == KeyReading::play) return bindings.inPlay(position, shift, ctrl);
+    return usKeyboardKey(position, shift, ctrl);
+}
+
+// Text outside names (an on-screen keyboard that gives only the text it typed): each character
+// as the US keyboard's key typing it. Names take it as the characters themselves; a new line is
+// the Enter key.
+std::optional<TypedKey> textKey(const std::string& text, KeyReading reading, const KeyBindings& bindings) {
+    if (text == "\n" || text == "\r") return TypedKey{13, 0};
+    if (reading == KeyReading::names) return layoutCharacter(text);
+    bool shift = false;
+    const KeyPosition* position = positionTyping(text, shift);
+    if (!position || position->plain < ' ') return std::nullopt;
+    return positionKey(*position, shift, false, reading, bindings);
 }
 
 }  // namespace
 
 std::optional<TypedKey> translateDomKey(const browser::DomKey& press, KeyReading reading, const KeyBindings& bindings) {
-    // Text is for names only: commands and steering go by position.
-    if (!press.text.empty()) return reading == KeyReading::names ? layoutCharacter(press.text) : std::nullopt;
-    if (int n = functionKeyNumber(press.code); n > 0) return TypedKey{0, static_cast<uint8_t>(kF1 + n - 1)};
-    if (reading == KeyReading::names) return nameKey(press);
-    const KeyPosition* position = positionOfCode(press.code);
+    if (!press.text.empty()) return textKey(press.text, reading, bindings);
+    // A key with no position (from an on-screen or virtual keyboard) goes by what it types.
+    const bool placed = !press.code.empty();
+    if (int n = functionKeyNumber(placed ? press.code : press.key); n > 0) {
+        return TypedKey{0, static_cast<uint8_t>(kF1 + n - 1)};
+    }
+    bool shift = press.shift;
+    const KeyPosition* position = placed ? positionOfCode(press.code) : positionTyping(press.key, shift);
+    if (reading == KeyReading::names) return nameKey(press, position, shift);
     if (!position) return std::nullopt;
-    if (reading == KeyReading::play) return bindings.inPlay(*position, press.shift, press.ctrl);
-    return usKeyboardKey(*position, press.shift, press.ctrl);
+    return positionKey(*position, shift, press.ctrl, reading, bindings);
 }
 
 }  // namespace zm

@@ -17,6 +17,43 @@ TEST(KeyPositions, NamesCodesAndUsageNumbersFindTheSameKey) {
     EXPECT_EQ(positionOfUsage(0), nullptr);
 }
 
+TEST(KeyPositions, AKeyKnownOnlyByWhatItTypesFindsTheUsKeyTypingIt) {
+    struct Case {
+        std::string_view key;
+        const char* code;  // nullptr: no position
+        bool shift;
+    };
+    const Case cases[] = {
+        {"c", "KeyC", false},
+        {"C", "KeyC", true},
+        {"8", "Digit8", false},
+        {"+", "Equal", true},
+        {"-", "Minus", false},
+        {" ", "Space", false},
+        {"*", "Digit8", true},
+        {"Enter", "Enter", false},
+        {"Backspace", "Backspace", false},
+        {"ArrowLeft", "ArrowLeft", false},
+        {"Delete", "Delete", false},
+        {"Escape", "Escape", false},
+        {"é", nullptr, false},
+        {"Unidentified", nullptr, false},
+        {"", nullptr, false},
+        {"\n", nullptr, false},
+        {"KeyC", nullptr, false},
+        {"NumpadAdd", nullptr, false},
+        {"Space", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        bool shift = !c.shift;
+        const KeyPosition* p = positionTyping(c.key, shift);
+        EXPECT_EQ(p, c.code ? positionOfCode(c.code) : nullptr) << c.key;
+        if (c.code) {
+            EXPECT_EQ(shift, c.shift) << c.key;
+        }
+    }
+}
+
 TEST(KeyBindings, TheGamesOwnKeysAreTheDefaultAndReadBack) {
     const KeyBindings keys;
     EXPECT_EQ(KeyBindings::describe(keys.steering(1)), "e s f c");

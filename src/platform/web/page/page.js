@@ -139,6 +139,13 @@
     takeTyped();
   });
   typing.addEventListener("input", () => composing || takeTyped());
+  // An on-screen keyboard's deleting comes as an edit of the field rather than a key of its own.
+  typing.addEventListener("beforeinput", (event) => {
+    if (event.inputType !== "deleteContentBackward" || pausedByKey || pausedByFocus) return;
+    event.preventDefault();
+    keys.push({code: "Backspace", key: "Backspace", shift: false, ctrl: false, typed: false});
+    if (wakeOnKey) wakeOnKey();
+  });
 
   function onKeyDown(event) {
     const typed = typesText(event);
@@ -154,8 +161,11 @@
     }
     if (event.key === "F11") return toggleFullscreen(event);
     if (event.key === "F12" || (!typed && event.ctrlKey && !/^Key[A-Z]$/.test(event.code))) return;  // the browser's
-    if (!typed) event.preventDefault();
+    // A key an input method takes (on-screen keyboards) gives its text to the field afterwards.
+    const imeKey = event.key === "Unidentified" || event.key === "Process" || event.keyCode === 229;
+    if (!typed && !imeKey) event.preventDefault();
     focusTyping();
+    if (imeKey) return;
     if (pausedByKey || pausedByFocus) return;  // not the game's
     startAudio();
     keys.push({code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, typed});
