@@ -1,15 +1,17 @@
-// The program in a web page: the game, or with ?script=FILE a headless script run in the page
-// at full speed (its dumps written into the page), or with &replay=1 that script played at its
-// own pace.
+// The program in a web page: the game (with ?record=1 recorded, the recording offered at the
+// end), or with ?script=FILE a headless script run in the page at full speed (its dumps written
+// into the page), or with &replay=1 that script played at its own pace.
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "game/game.h"
 #include "game/state_dump.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/script/recorder.h"
 #include "platform/web/browser.h"
 #include "platform/web/storage_files.h"
 #include "platform/web/web_platform.h"
@@ -78,6 +80,27 @@ int runScript(const std::string& path, bool replay) {
     }
 }
 
+// The game as the player plays it; a recording, asked for, is written as it goes into the
+// program's own files and offered once the game has ended.
+int playInThePage() {
+    constexpr const char* kRecording = "recording.script";
+    const bool recording = zm::browser::queryParameter("record") == "1";
+    zm::Scripting scripting;
+    if (recording) scripting.recorder = std::make_unique<zm::Recorder>(kRecording);
+    zm::StorageFileService files;
+    int status = 0;
+    {
+        std::unique_ptr<zm::Platform> platform = zm::makeWebPlatform(std::move(scripting), &files);
+        zm::Game* game = nullptr;
+        status = play(*platform, game);
+    }
+    if (recording) {
+        std::ifstream in(kRecording, std::ios::binary);
+        zm::browser::offerRecording(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    return status;
+}
+
 }  // namespace
 
 int main() {
@@ -86,10 +109,7 @@ int main() {
     if (!script.empty()) {
         status = runScript(script, zm::browser::queryParameter("replay") == "1");
     } else {
-        zm::StorageFileService files;
-        std::unique_ptr<zm::Platform> platform = zm::makeWebPlatform({}, &files);
-        zm::Game* game = nullptr;
-        status = play(*platform, game);
+        status = playInThePage();
     }
     std::fflush(stdout);
     std::fflush(stderr);

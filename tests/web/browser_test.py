@@ -245,6 +245,59 @@ class BrowserTest(unittest.TestCase):
         self.browser.wait_for(f"testPad.reads >= {reads + 2}", timeout=PATIENCE)
         self.browser.evaluate(f"testPad.pad.buttons[{button}].pressed = false")
 
+    def disc(self, colour, top):
+        """The pixels of a colour where a player's disc stands at its start (as the native
+        headless run draws it): the players stand there until they are steered."""
+        pixels = self.frame()
+        return sum(1 for y in range(top, top + 23) for x in range(455, 483)
+                   if pixels[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3] == colour)
+
+    YELLOW, GREEN = bytes((0xFF, 0xFF, 0x55)), bytes((0x55, 0xFF, 0x55))
+    PLAYER_TOPS = {YELLOW: 159, GREEN: 183}
+
+    def wait_until_gone(self, colour, what):
+        deadline = time.monotonic() + PATIENCE
+        while self.disc(colour, self.PLAYER_TOPS[colour]) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertEqual(self.disc(colour, self.PLAYER_TOPS[colour]), 0, what)
+
+    def count_taken_keys(self):
+        """From now on window.zmTaken counts the key presses the program has taken."""
+        self.browser.evaluate("""(() => {
+            window.zmTaken = 0;
+            const take = Module.zm.takeKey;
+            Module.zm.takeKey = () => {
+                const k = take();
+                if (k) ++window.zmTaken;
+                return k;
+            };
+        })()""")
+
+    def wait_for_name_entry(self):
+        """Waits until the game has ended and the text screen of the table stands still,
+        waiting for a name."""
+        greys = {bytes(c) for c in ((0, 0, 0), (0xAA, 0xAA, 0xAA))}
+        deadline, grey_since = time.monotonic() + PATIENCE, None
+        while time.monotonic() < deadline:
+            pixels = self.frame()
+            grey = all(pixels[i:i + 3] in greys for i in range(0, len(pixels), 3 * 5))
+            if not grey:
+                grey_since = None
+            elif grey_since is None:
+                grey_since = time.monotonic()
+            elif time.monotonic() - grey_since > 1.5:
+                return
+            time.sleep(0.25)
+        self.fail("the game did not end in time")
+
+    def wait_until_saved(self, records):
+        self.browser.wait_for(f"(localStorage.getItem('zorblemunk:Zorblem.His') || '').length >= {15 * records}",
+                              timeout=PATIENCE)
+
+    def stored_table(self):
+        value = self.browser.evaluate("localStorage.getItem('zorblemunk:Zorblem.His')")
+        return None if value is None else bytes(ord(c) & 0xFF for c in value)
+
     def test_a_pad_starts_a_colour_game_and_steers_player_one(self):
         self.browser.open(self.site.url)
         self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
@@ -253,22 +306,12 @@ class BrowserTest(unittest.TestCase):
         time.sleep(0.3)
         self.press_pad_button(9)  # Start
         self.wait_until_moving()  # past the start tune: the ghosts move
-
-        def disc(colour, top):
-            """The pixels of a colour where a player's disc stands at its start (as the native
-            headless run draws it): the players stand there until they are steered."""
-            pixels = self.frame()
-            return sum(1 for y in range(top, top + 23) for x in range(455, 483)
-                       if pixels[(y * WIDTH + x) * 3:(y * WIDTH + x) * 3 + 3] == colour)
-        yellow, green = bytes((0xFF, 0xFF, 0x55)), bytes((0x55, 0xFF, 0x55))
-        self.assertGreater(disc(yellow, 159), 300, "no colour game with player 1 at its start")
-        self.assertGreater(disc(green, 183), 300, "player 2 is not at its start")
+        yellow, green = self.YELLOW, self.GREEN
+        self.assertGreater(self.disc(yellow, 159), 300, "no colour game with player 1 at its start")
+        self.assertGreater(self.disc(green, 183), 300, "player 2 is not at its start")
         self.press_pad_button(12)  # the d-pad's up: player 1 goes up its corridor
-        deadline = time.monotonic() + PATIENCE
-        while disc(yellow, 159) and time.monotonic() < deadline:
-            time.sleep(0.1)
-        self.assertEqual(disc(yellow, 159), 0, "player 1 did not move")
-        self.assertGreater(disc(green, 183), 300, "player 2 moved")
+        self.wait_until_gone(yellow, "player 1 did not move")
+        self.assertGreater(self.disc(green, 183), 300, "player 2 moved")
         self.assertEqual(self.browser.errors, [])
 
     def moving(self):
@@ -300,6 +343,125 @@ class BrowserTest(unittest.TestCase):
         self.browser.press("Pause", "Pause")
         self.browser.wait_for("!document.title.endsWith('(paused)')", timeout=PATIENCE)
         self.wait_until_moving()
+        self.assertEqual(self.browser.errors, [])
+
+    # Phones, upright and on their side.
+    PHONES = ((390, 844), (844, 390))
+
+    def emulate_phone(self, width, height):
+        self.browser.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        self.browser.send("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=2,
+                          mobile=True)
+        self.addCleanup(self.browser.send, "Emulation.clearDeviceMetricsOverride")
+        self.addCleanup(self.browser.send, "Emulation.setTouchEmulationEnabled", enabled=False)
+
+    def centre(self, selector, across=0.5, down=0.5):
+        return self.browser.evaluate(f"""(() => {{
+            const r = document.querySelector({selector!r}).getBoundingClientRect();
+            return [r.left + r.width * {across}, r.top + r.height * {down}];
+        }})()""")
+
+    def touch(self, *path):
+        """One finger put down at the first point, slid through the others, lifted."""
+        (x, y), rest = path[0], path[1:]
+        self.browser.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y, "id": 1}])
+        for x, y in rest:
+            self.browser.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y, "id": 1}])
+        self.browser.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def tap_command(self, label):
+        """Taps the touch controls' key of that name once the screen the game is on has it."""
+        selector = f"[...document.querySelectorAll('#commands button')].find(b => b.textContent === '{label}')"
+        self.browser.wait_for(f"!!{selector}", timeout=PATIENCE)
+        x, y = self.browser.evaluate(f"(() => {{ const r = {selector}.getBoundingClientRect(); "
+                                     "return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        self.touch((x, y))
+
+    def assert_nothing_clipped(self, where):
+        """Every element of the page that shows lies inside the viewport, and the page has not
+        scrolled."""
+        outside = self.browser.evaluate("""(() => {
+            const out = [];
+            for (const e of document.querySelectorAll("#bar *, #play, #play *")) {
+                const r = e.getBoundingClientRect();
+                if (!r.width || !r.height || getComputedStyle(e).visibility === "hidden") continue;
+                if (r.left < -0.5 || r.top < -0.5 || r.right > innerWidth + 0.5 || r.bottom > innerHeight + 0.5) {
+                    out.push(`${e.id || e.tagName}: ${r.left},${r.top} ${r.width}x${r.height}`);
+                }
+            }
+            if (scrollX || scrollY) out.push(`scrolled to ${scrollX},${scrollY}`);
+            return out;
+        })()""")
+        self.assertEqual(outside, [], f"clipped on the {where}")
+
+    def test_a_touch_game_on_a_phone_replays_headless_to_the_same_end(self):
+        for width, height in self.PHONES:
+            with self.subTest(size=f"{width}x{height}"):
+                self.emulate_phone(width, height)
+                self.browser.open(self.site.url)
+                self.browser.evaluate("localStorage.clear()")
+                self.browser.open(self.site.url + "?record=1")
+                self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+                self.assert_nothing_clipped("title page")
+                self.tap_command("Colour")
+                self.tap_command("Start")
+                self.wait_until_moving()  # past the start tune: the ghosts move
+                self.assert_nothing_clipped("game")
+                self.assertGreater(self.disc(self.YELLOW, 159), 300, "no colour game with player 1 at its start")
+                self.assertGreater(self.disc(self.GREEN, 183), 300, "player 2 is not at its start")
+                # Each pad steers its own player: a press on its upper arrow, then a slide.
+                self.touch(self.centre("#pad1", 0.5, 0.15))
+                self.wait_until_gone(self.YELLOW, "player 1 did not move")
+                self.assertGreater(self.disc(self.GREEN, 183), 300, "player 2 moved with player 1's pad")
+                self.touch(self.centre("#pad2", 0.2, 0.5), self.centre("#pad2", 0.5, 0.5),
+                           self.centre("#pad2", 0.5, 0.1))
+                self.wait_until_gone(self.GREEN, "player 2 did not move")
+                self.count_taken_keys()
+                for taken in range(1, 41):
+                    self.tap_command("Faster")
+                    self.browser.wait_for(f"window.zmTaken >= {taken}", timeout=PATIENCE)
+                self.wait_for_name_entry()
+                self.assert_nothing_clipped("table")
+                # The device's keyboard, through the typing field: its key brings it up.
+                self.tap_command("Keyboard")
+                self.browser.wait_for("document.activeElement === document.getElementById('typing')")
+                for records, name in enumerate(("Ann\n", "Bo\n"), 1):
+                    self.browser.send("Input.insertText", text=name)
+                    self.wait_until_saved(records)
+                self.tap_command("Quit")
+                recording = self.browser.wait_for("document.getElementById('recording')?.textContent",
+                                                  timeout=PATIENCE)
+                table = self.stored_table()
+                script = self.scratch / f"touch-{width}x{height}.script"
+                script.write_text(recording, encoding="utf-8")
+                status, files = native_run(script, self.scratch / f"native-{width}x{height}")
+                self.assertEqual(status, 0)
+                self.assertEqual(files.get("Zorblem.His"), table)
+                self.assertEqual(len(table), 30)
+        self.assertEqual(self.browser.errors, [])
+
+    def test_a_swipe_over_the_page_leaves_it_where_it_is(self):
+        width, height = self.PHONES[0]
+        self.emulate_phone(width, height)
+        self.browser.open(self.site.url + "#before")
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+        before = self.browser.evaluate("[location.href, history.length]")
+        left, top = self.centre("canvas", 0.02, 0.5)
+        right, _ = self.centre("canvas", 0.98, 0.5)
+        # Across the picture both ways, down the whole page, and a pinch-like slide off a pad.
+        swipes = [[(left + (right - left) * i / 10, top) for i in range(11)],
+                  [(right - (right - left) * i / 10, top) for i in range(11)],
+                  [(width / 2, 5 + (height - 10) * i / 10) for i in range(11)],
+                  [self.centre("#pad1"), (width - 5, 5)]]
+        for path in swipes:
+            self.touch(*path)
+        time.sleep(0.5)
+        self.assertEqual(self.browser.evaluate("[location.href, history.length]"), before)
+        self.assertEqual(self.browser.evaluate("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+        self.assert_nothing_clipped("title page")
+        presents = self.browser.evaluate("Module.zm.presents")
+        self.browser.wait_for(f"Module.zm.presents > {presents}", timeout=PATIENCE)  # still running
         self.assertEqual(self.browser.errors, [])
 
     def page_run(self, query, timeout=PATIENCE):
@@ -404,31 +566,11 @@ class BrowserTest(unittest.TestCase):
         self.wait_until_moving()  # past the start tune
         # '+' on the keypad: a shorter delay per tick, each once the program has taken the one
         # before, so that none is lost in a full keyboard buffer however slow the machine.
-        self.browser.evaluate("""(() => {
-            window.zmTaken = 0;
-            const take = Module.zm.takeKey;
-            Module.zm.takeKey = () => {
-                const k = take();
-                if (k) ++window.zmTaken;
-                return k;
-            };
-        })()""")
+        self.count_taken_keys()
         for taken in range(1, 51):
             self.browser.press("+", "NumpadAdd", "+")
             self.browser.wait_for(f"window.zmTaken >= {taken}", timeout=PATIENCE)
-        greys = {bytes(c) for c in ((0, 0, 0), (0xAA, 0xAA, 0xAA))}
-        deadline, grey_since = time.monotonic() + PATIENCE, None
-        while time.monotonic() < deadline:
-            pixels = self.frame()
-            grey = all(pixels[i:i + 3] in greys for i in range(0, len(pixels), 3 * 5))
-            if not grey:
-                grey_since = None
-            elif grey_since is None:
-                grey_since = time.monotonic()
-            elif time.monotonic() - grey_since > 1.5:
-                break  # the text screen of the table, waiting for a name
-            time.sleep(0.25)
-        self.assertIsNotNone(grey_since, "the game did not end in time")
+        self.wait_for_name_entry()
         # What the page saw of the keys and what the program took, for a failure to show.
         self.browser.evaluate("""(() => {
             window.zmKeyLog = [];
@@ -451,9 +593,7 @@ class BrowserTest(unittest.TestCase):
             self.browser.press("Enter", "Enter", "\r")
             # The name is saved before the next one is asked for.
             try:
-                self.browser.wait_for(
-                    f"(localStorage.getItem('zorblemunk:Zorblem.His') || '').length >= {15 * records}",
-                    timeout=PATIENCE)
+                self.wait_until_saved(records)
             except cdp.BrowserError:
                 self.fail(f"name {records} was not saved; the keys:\n" + "\n".join(self.browser.evaluate("zmKeyLog")))
         self.assertEqual(self.download_table(), files["Zorblem.His"])

@@ -38,6 +38,7 @@ EM_JS(char*, zm_take_key, (), {
 });
 
 EM_JS(void, zm_set_typing_names, (int typing), { Module.zm.setTypingNames(typing !== 0); });
+EM_JS(void, zm_show_screen, (const char* name), { Module.zm.showScreen(UTF8ToString(name)); });
 
 EM_JS(int, zm_paused, (), { return Module.zm.paused() ? 1 : 0; });
 EM_JS(void, zm_show_paused, (int paused), { Module.zm.showPaused(paused !== 0); });
@@ -126,6 +127,7 @@ EM_JS(void, zm_shot_dump, (const char* name, const uint8_t* rgb, int width, int 
 });
 
 EM_JS(void, zm_exit_status, (int status), { Module.zm.showExitStatus(status); });
+EM_JS(void, zm_offer_recording, (const char* script), { Module.zm.offerRecording(UTF8ToString(script)); });
 EM_JS(void, zm_show_message, (const char* text), { Module.zm.say(UTF8ToString(text)); });
 // clang-format on
 
@@ -175,6 +177,7 @@ bool takeKey(DomKey& out) {
 }
 
 void setTypingNames(bool typing) { zm_set_typing_names(typing ? 1 : 0); }
+void showScreen(const char* name) { zm_show_screen(name); }
 
 bool paused() { return zm_paused() != 0; }
 void showPaused(bool paused) { zm_show_paused(paused ? 1 : 0); }
@@ -231,6 +234,7 @@ void writeShotDump(const std::string& name, const uint8_t* rgb, int width, int h
 }
 
 void showExitStatus(int status) { zm_exit_status(status); }
+void offerRecording(const std::string& script) { zm_offer_recording(script.c_str()); }
 void showMessage(const std::string& text) { zm_show_message(text.c_str()); }
 
 }  // namespace zm::browser

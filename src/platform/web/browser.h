@@ -40,6 +40,10 @@ struct DomKey {
 bool paused();
 void showPaused(bool paused);
 
+// The screen the game reads keys for, which the page's touch controls follow: "title",
+// "prompt", "play" or "names".
+void showScreen(const char* name);
+
 // Takes the oldest key press not yet taken; false when there is none.
 bool takeKey(DomKey& out);
 // While a name is typed, keys that type give their text too (composed from dead keys, or
@@ -87,6 +91,8 @@ bool fetchText(const std::string& path, std::string& text, std::string& error);
 void writeTextDump(const std::string& name, const std::string& contents);
 void writeShotDump(const std::string& name, const uint8_t* rgb, int width, int height);
 void showExitStatus(int status);
+// A recording of the run (?record=1), offered to the player once the program has ended.
+void offerRecording(const std::string& script);
 // A line for the player beside the canvas (a run-time error that ended the game).
 void showMessage(const std::string& text);
 

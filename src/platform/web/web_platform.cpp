@@ -41,7 +41,7 @@ public:
     WebPlatform(Scripting scripting, FileService* files)
         : scripting_(std::move(scripting)),
           scripts_(
-              scripting_, time_, *this, [this](const std::vector<TypedKey>& keys) { keys_.type(keys); },
+              scripting_, time_, *this, [this](const std::vector<TypedKey>& keys) { typeKeys(keys); },
               [this] { quitAsTheGameDoes(); }),
           pacer_(*this, *this, kPageWaits) {
         setFileService(files);
@@ -80,10 +80,11 @@ public:
 
 protected:
     void pumpEvents() override {
+        // The page's keys go in at this poll, where a recording places them.
         time_.beginPoll();
         scripts_.polled();
-        time_.endPoll();
         takeKeys();
+        time_.endPoll();
         // Besides showing a program that draws and polls without ever waiting (play at the
         // highest speed has delays of 0), the pacer gives the page back to the browser now and
         // then, which would freeze otherwise.
@@ -134,9 +135,29 @@ private:
             std::optional<TypedKey> typed = translateDomKey(press, keyReading(), bindings_);
             if (!typed) continue;
             if (scripts_.replaying()) quitAsTheGameDoes();
-            keys_.push(*typed);
+            typeKeys({*typed});
         }
         takePadKeys();
+        showScreen();
+    }
+
+    // Into the keyboard buffer as the recording keeps them.
+    void typeKeys(const std::vector<TypedKey>& keys) {
+        scripts_.recordKeys(keys);
+        keys_.type(keys);
+        // The title page ends on the c or m it reads; the start prompt comes after it.
+        for (const TypedKey& key : keys) {
+            if (keyReading() == KeyReading::commands && (key.ch == 'c' || key.ch == 'm')) titleRead_ = true;
+        }
+    }
+
+    // The screen the page's touch controls follow, told when it changes.
+    void showScreen() {
+        if (inGraphicsMode()) titleRead_ = true;
+        const char* screen = typingName() ? "names" : inGraphicsMode() ? "play" : titleRead_ ? "prompt" : "title";
+        if (screen == shownScreen_) return;
+        shownScreen_ = screen;
+        browser::showScreen(screen);
     }
 
     // The pads' presses and sticks, typed as keys.
@@ -146,7 +167,7 @@ private:
         pads_.poll(keyReading(), padKeys_);
         if (padKeys_.empty()) return;
         if (scripts_.replaying()) quitAsTheGameDoes();
-        keys_.type(padKeys_);
+        typeKeys(padKeys_);
     }
 
     double nextPadPoll(double now) const {
@@ -173,6 +194,8 @@ private:
     WebGamepads pads_;
     std::vector<TypedKey> padKeys_;
     bool pageTypesNames_ = false;  // what the page was last told
+    bool titleRead_ = false;       // the title page has had its c or m
+    const char* shownScreen_ = nullptr;
     ToneRequests tones_;
     uint32_t postedDivisor_ = 0;
     CanvasFrames canvas_;

@@ -17,13 +17,65 @@
   frame.height = kHeight;
   const frameContext = frame.getContext("2d", {alpha: false});
   const status = document.getElementById("status");
+  const pauseButton = document.getElementById("pause");
   const params = new URLSearchParams(location.search);
   const scriptMode = params.has("script") && params.get("replay") !== "1";
 
-  // The old monitor's 4:3 glass, as large as the window allows. The canvas holds the frame
-  // at whole multiples of its pixels (sharp), and the browser smooths only the last fraction.
+  // Touch controls: a direction pad for each player beside the picture (player 1 on the left,
+  // player 2 on the right) and the command keys of the screen the game is on. Shown on a
+  // device with touch, hidden with a keyboard, unless the player chose otherwise.
+  const kControlsChoice = "zorblemunk-page:touch-controls";
+  const touchDevice = navigator.maxTouchPoints > 0 || matchMedia("(pointer: coarse)").matches;
+  let controlsShown = touchDevice;
+  try {
+    const chosen = localStorage.getItem(kControlsChoice);
+    if (chosen !== null) controlsShown = chosen === "on";
+  } catch (e) {
+    // No storage: the device decides.
+  }
+
+  const playArea = document.getElementById("play");
+  const screenArea = document.getElementById("screen");
+  const pads = [document.getElementById("pad1"), document.getElementById("pad2")];
+  const commands = document.getElementById("commands");
+
+  function place(element, x, y, w, h) {
+    Object.assign(element.style, {left: x + "px", top: y + "px", width: w + "px", height: h + "px"});
+  }
+
+  // The picture, and with the touch controls the pads and keys beside it: at the sides when the
+  // page is wider than tall, below it otherwise.
+  function layout() {
+    document.body.classList.toggle("touch", controlsShown && !scriptMode);
+    const width = playArea.clientWidth, height = playArea.clientHeight;
+    const gap = 8;
+    if (!controlsShown || scriptMode) {
+      place(screenArea, 0, 0, width, height);
+    } else if (width > height) {
+      const side = Math.max(90, Math.min(width * 0.24, height * 0.62));
+      const size = Math.max(60, Math.min(side - 2 * gap, height * 0.58));
+      place(screenArea, side, 0, Math.max(1, width - 2 * side), height);
+      place(pads[0], (side - size) / 2, height - size - gap, size, size);
+      place(pads[1], width - side + (side - size) / 2, height - size - gap, size, size);
+      place(commands, gap, gap, side - 2 * gap, Math.max(0, height - size - 3 * gap));
+    } else {
+      const pictureHeight = Math.min(width * 3 / 4, height * 0.58);
+      const rest = height - pictureHeight;
+      const size = Math.max(60, Math.min(width * 0.36, rest - 2 * gap, 220));
+      const top = pictureHeight + (rest - size) / 2;
+      place(screenArea, 0, 0, width, pictureHeight);
+      place(pads[0], gap, top, size, size);
+      place(pads[1], width - gap - size, top, size, size);
+      place(commands, size + 2 * gap, pictureHeight + gap, Math.max(0, width - 2 * size - 4 * gap),
+            Math.max(0, rest - 2 * gap));
+    }
+    fitCanvas();
+  }
+
+  // The old monitor's 4:3 glass, as large as its area allows. The canvas holds the frame at
+  // whole multiples of its pixels (sharp), and the browser smooths only the last fraction.
   function fitCanvas() {
-    const area = document.getElementById("screen");
+    const area = screenArea;
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.min(area.clientWidth, area.clientHeight * 4 / 3));
     const height = width * 3 / 4;
@@ -101,6 +153,7 @@
 
   function showPaused(paused) {
     document.title = paused ? title + " (paused)" : title;
+    pauseButton.setAttribute("aria-pressed", String(paused));
     if (paused && audio && audio.context) audio.context.suspend();
   }
 
@@ -117,6 +170,15 @@
   }
   function focusTyping() {
     if (document.activeElement !== typing) typing.focus({preventScroll: true});
+  }
+  // With touch controls the field takes the focus only to type a name: on a phone a focused
+  // field brings up its keyboard.
+  function focusTypingUnlessTouch() {
+    if (controlsShown && !typingNames) {
+      if (document.activeElement === typing) typing.blur();
+    } else {
+      focusTyping();
+    }
   }
 
   function typesText(event) {
@@ -143,8 +205,7 @@
   typing.addEventListener("beforeinput", (event) => {
     if (event.inputType !== "deleteContentBackward" || pausedByKey || pausedByFocus) return;
     event.preventDefault();
-    keys.push({code: "Backspace", key: "Backspace", shift: false, ctrl: false, typed: false});
-    if (wakeOnKey) wakeOnKey();
+    pressKey("Backspace", "Backspace");
   });
 
   function onKeyDown(event) {
@@ -166,14 +227,24 @@
     if (!typed && !imeKey) event.preventDefault();
     focusTyping();
     if (imeKey) return;
+    pushKey({code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, typed});
+  }
+
+  // A key for the program, from the keyboard or the touch controls alike.
+  function pushKey(press) {
     if (pausedByKey || pausedByFocus) return;  // not the game's
     startAudio();
-    keys.push({code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, typed});
+    keys.push(press);
     if (wakeOnKey) wakeOnKey();
   }
 
+  // The keys the touch controls type: those of the US keyboard at the game's own places.
+  function pressKey(code, key) {
+    pushKey({code, key, shift: false, ctrl: false, typed: false});
+  }
+
   function toggleFullscreen(event) {
-    event.preventDefault();
+    if (event) event.preventDefault();
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(() => {});
   }
@@ -250,18 +321,19 @@
         for (; bellsPending > 0; --bellsPending) node.port.postMessage({bell: true});
       })
       .catch((e) => console.warn("zorblemunk: playing without sound:", e));
-    if (resting) ctx.suspend();
+    if (resting || muted) ctx.suspend();
     else if (ctx.state !== "running") ctx.resume();
   }
 
-  // Resting: the context is suspended, which stops the audio thread's work altogether.
-  let resting = true;
+  // Resting: the context is suspended, which stops the audio thread's work altogether. Muted by
+  // the page's button, it rests whatever the game plays.
+  let resting = true, muted = false;
   let wakeTimer = 0;
   function setAudioResting(rest) {
     resting = rest;
     clearTimeout(wakeTimer);
     if (!audio || !audio.context) return;
-    if (rest) audio.context.suspend();
+    if (rest || muted) audio.context.suspend();
     else audio.context.resume();
   }
 
@@ -274,7 +346,7 @@
   function ringBell() {
     if (audio && audio.node) audio.node.port.postMessage({bell: true});
     else if (audio) ++bellsPending;
-    if (audio && audio.context && resting) {
+    if (audio && audio.context && resting && !muted) {
       audio.context.resume();
       clearTimeout(wakeTimer);
       wakeTimer = setTimeout(() => resting && audio.context.suspend(), 250);
@@ -319,7 +391,7 @@
   }
 
   document.getElementById("download").addEventListener("click", () => {
-    focusTyping();
+    focusTypingUnlessTouch();
     const bytes = storageGet(kTableKey);
     if (!bytes) return say("No table yet: play a game first.");
     const link = document.createElement("a");
@@ -332,7 +404,7 @@
 
   const loadFile = document.getElementById("load-file");
   document.getElementById("load").addEventListener("click", () => {
-    focusTyping();
+    focusTypingUnlessTouch();
     loadFile.click();
   });
   loadFile.addEventListener("change", () => {
@@ -347,6 +419,112 @@
       say(storagePut(kTableKey, bytes) ? "Table loaded: it shows after the next game." : "The browser kept no room.");
     });
   });
+
+  // The page's own buttons: full screen, the page's sound, the pause, the touch controls, and
+  // the table's menu.
+  const buttons = (id, action) => document.getElementById(id).addEventListener("click", (event) => {
+    action(event.currentTarget);
+    focusTypingUnlessTouch();
+  });
+  buttons("fullscreen", () => toggleFullscreen());
+  buttons("mute", (button) => {
+    muted = !muted;
+    button.setAttribute("aria-pressed", String(muted));
+    button.textContent = muted ? "Sound on" : "Sound off";
+    setAudioResting(resting);
+  });
+  buttons("pause", () => {
+    pausedByKey = !pausedByKey;
+    if (wakeOnKey) wakeOnKey();
+  });
+  const controlsButton = document.getElementById("controls");
+  buttons("controls", () => {
+    controlsShown = !controlsShown;
+    try {
+      localStorage.setItem(kControlsChoice, controlsShown ? "on" : "off");
+    } catch (e) {
+      // Kept for this visit only.
+    }
+    controlsButton.setAttribute("aria-pressed", String(controlsShown));
+    layout();
+  });
+  controlsButton.setAttribute("aria-pressed", String(controlsShown));
+  buttons("table", (button) => {
+    const menu = document.getElementById("table-menu");
+    menu.hidden = !menu.hidden;
+    button.setAttribute("aria-expanded", String(!menu.hidden));
+    layout();
+  });
+
+  // Each pad types its player's steering key when the thumb on it points a new way: pressed
+  // or slid there. The middle of the pad keeps the way chosen last.
+  const kSteering = [
+    {up: ["KeyE", "e"], left: ["KeyS", "s"], right: ["KeyF", "f"], down: ["KeyC", "c"]},
+    {up: ["Digit8", "8"], left: ["Digit4", "4"], right: ["Digit6", "6"], down: ["Digit2", "2"]},
+  ];
+  pads.forEach((pad, index) => {
+    let pointer = null, way = null;
+    const show = (held) => {
+      for (const arrow of pad.querySelectorAll("span[class]")) arrow.classList.toggle("held", arrow.className.startsWith(held || "-"));
+    };
+    const follow = (event) => {
+      const r = pad.getBoundingClientRect();
+      const dx = event.clientX - (r.left + r.width / 2), dy = event.clientY - (r.top + r.height / 2);
+      if (Math.hypot(dx, dy) < r.width * 0.12) return;
+      const now = Math.abs(dx) > Math.abs(dy) ? (dx < 0 ? "left" : "right") : (dy < 0 ? "up" : "down");
+      if (now === way) return;
+      way = now;
+      show(way);
+      pressKey(...kSteering[index][way]);
+    };
+    pad.addEventListener("pointerdown", (event) => {
+      event.preventDefault();
+      if (pointer !== null) return;
+      pointer = event.pointerId;
+      way = null;
+      try {
+        pad.setPointerCapture(pointer);
+      } catch (e) {
+        // A pointer already gone.
+      }
+      follow(event);
+    });
+    pad.addEventListener("pointermove", (event) => event.pointerId === pointer && follow(event));
+    const release = (event) => {
+      if (event.pointerId !== pointer) return;
+      pointer = null;
+      show(null);
+    };
+    pad.addEventListener("pointerup", release);
+    pad.addEventListener("pointercancel", release);
+  });
+
+  // The command keys of each screen, as the game reads them there; a name is typed with the
+  // device's own keyboard, through the typing field.
+  const kCommands = {
+    title: [["Colour", "KeyC", "c"], ["Mono", "KeyM", "m"], ["Sound", "KeyY", "y"]],
+    prompt: [["Start", "Space", " "], ["Quit", "KeyQ", "q"]],
+    play: [["Faster", "NumpadAdd", "+"], ["Slower", "NumpadSubtract", "-"], ["Sound", "KeyY", "y"],
+           ["Quit", "KeyQ", "q"]],
+    names: [["Keyboard"], ["Enter", "Enter", "Enter"]],
+  };
+  let screenShown = null;
+  function showScreen(name) {
+    if (name === screenShown) return;
+    screenShown = name;
+    commands.textContent = "";
+    for (const [label, code, key] of kCommands[name] || []) {
+      const button = document.createElement("button");
+      button.type = "button";
+      button.textContent = label;
+      button.dataset.code = code || "";
+      button.addEventListener("click", () => {
+        if (code) pressKey(code, key);
+        else focusTyping();  // the device's keyboard comes up with the field's focus
+      });
+      commands.appendChild(button);
+    }
+  }
 
   // Script mode: each dump into the page, under its name.
   const dumps = document.getElementById("dumps");
@@ -382,6 +560,21 @@
     pre.hidden = true;
     document.body.appendChild(pre);
     if (!params.has("script") && !status.textContent) say("The game has ended: reload the page to play again.");
+  }
+
+  // The recording of a run, once it has ended: a download for the player, and in the page.
+  function offerRecording(script) {
+    const pre = document.createElement("pre");
+    pre.id = "recording";
+    pre.hidden = true;
+    pre.textContent = script;
+    document.body.appendChild(pre);
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([script], {type: "text/plain"}));
+    link.download = "zorblemunk.script";
+    link.textContent = "Download the recording";
+    if (!status.textContent) say("The game has ended: reload the page to play again.");
+    status.append(" ", link);
   }
 
   // The program has stopped for good: it aborted, an error escaped it, or it never loaded. The
@@ -421,10 +614,10 @@
         if (!this.firstPictureMs && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) this.firstPictureMs = performance.now();
       },
       locks: {},  // the releases of the table's locks held, by file
-      paused: () => pausedByKey || pausedByFocus, showPaused,
+      paused: () => pausedByKey || pausedByFocus, showPaused, showScreen,
       waitUntil, takeKey: () => keys.shift(), setTypingNames, watchGamepads, readGamepads, setTone, ringBell,
       setAudioResting, storageGet, storagePut, storageRemove,
-      writeDump, writeShot, showExitStatus, say,
+      writeDump, writeShot, showExitStatus, offerRecording, say,
     },
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
@@ -432,16 +625,30 @@
   };
 
   if (scriptMode) document.body.classList.add("script");
-  window.addEventListener("resize", fitCanvas);
+  window.addEventListener("resize", layout);
   document.addEventListener("keydown", onKeyDown);
-  fitCanvas();
-  focusTyping();
-  // A click anywhere but on the buttons gives the keyboard back to the game.
+  layout();
+  focusTypingUnlessTouch();
+  // A click anywhere but on the buttons gives the keyboard back to the game; with the touch
+  // controls, a tap on the picture while a name is typed brings up the device's keyboard.
   document.addEventListener("mousedown", (event) => {
     if (event.target instanceof HTMLButtonElement) return;
     event.preventDefault();
-    focusTyping();
+    focusTypingUnlessTouch();
   });
+  canvas.addEventListener("click", () => typingNames && focusTyping());
+  // A touch device seen only now (a first touch) gets its controls, unless they were turned off.
+  document.addEventListener("pointerdown", (event) => {
+    if (event.pointerType !== "touch" || controlsShown) return;
+    try {
+      if (localStorage.getItem(kControlsChoice) === "off") return;
+    } catch (e) {
+      // The device decides.
+    }
+    controlsShown = true;
+    controlsButton.setAttribute("aria-pressed", "true");
+    layout();
+  }, true);
 
   const program = document.createElement("script");
   program.src = "zorblemunk.js";
