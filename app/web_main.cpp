@@ -15,6 +15,7 @@
 #include "platform/web/browser.h"
 #include "platform/web/storage_files.h"
 #include "platform/web/web_platform.h"
+#include "scores/table_check.h"
 #include "shell/main_flow.h"
 
 namespace {
@@ -80,6 +81,17 @@ int runScript(const std::string& path, bool replay) {
     }
 }
 
+// A file the player loads must be a table with something in it.
+std::string loadedTableFault(const std::string& bytes) { return bytes.empty() ? "it is empty" : zm::tableFault(bytes); }
+
+// The table kept in the page's storage, checked before play: a damaged one is reported, and the
+// game keeps its table beside it instead of ending on it.
+void checkStoredTable() {
+    std::string bytes;
+    if (!zm::browser::storageGet(zm::storageKeyOf(zm::kHighScoreFileName), bytes)) return;
+    if (std::string fault = zm::tableFault(bytes); !fault.empty()) zm::browser::reportDamagedTable(fault);
+}
+
 // The game as the player plays it; a recording, asked for, is written as it goes into the
 // program's own files and offered once the game has ended.
 int playInThePage() {
@@ -87,10 +99,11 @@ int playInThePage() {
     const bool recording = zm::browser::queryParameter("record") == "1";
     zm::Scripting scripting;
     if (recording) scripting.recorder = std::make_unique<zm::Recorder>(kRecording);
+    checkStoredTable();
     zm::StorageFileService files;
     int status = 0;
     {
-        std::unique_ptr<zm::Platform> platform = zm::makeWebPlatform(std::move(scripting), &files);
+        std::unique_ptr<zm::Platform> platform = zm::makeWebPlatform(std::move(scripting), &files, loadedTableFault);
         zm::Game* game = nullptr;
         status = play(*platform, game);
     }

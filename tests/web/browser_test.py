@@ -148,6 +148,8 @@ class BrowserTest(unittest.TestCase):
         cursor_row = 24 * 14 * WIDTH * 3
         self.browser.wait_for("Module.zm.presents > 1")
         self.assertEqual(self.frame()[:cursor_row], title[:cursor_row])
+        self.assert_nothing_clipped("desktop's title page")
+        self.assertEqual(self.browser.evaluate("document.body.classList.contains('touch')"), False)
         # How soon it shows is a measurement of this machine, not a pass mark.
         print(f"\n  title page shown {shown:.0f} ms after the page started loading", file=sys.stderr)
         self.assertEqual(self.browser.errors, [])
@@ -196,6 +198,51 @@ class BrowserTest(unittest.TestCase):
                 time.sleep(0.3)
                 way(" ")
                 self.assert_colour_game()
+        self.assertEqual(self.browser.errors, [])
+
+    def before_the_page(self, script):
+        """Runs script in each document before the page's own, for this test."""
+        ident = self.browser.send("Page.addScriptToEvaluateOnNewDocument", source=script)["identifier"]
+        self.addCleanup(self.browser.send, "Page.removeScriptToEvaluateOnNewDocument", identifier=ident)
+
+    def open_to_its_end(self, url):
+        """Opens a page that may stop at once: returns once it has loaded, whatever it said."""
+        self.browser.send("Page.navigate", url=url)
+        deadline = time.monotonic() + PATIENCE
+        while self.browser.evaluate("document.readyState + ' ' + location.href") != f"complete {url}":
+            self.assertLess(time.monotonic(), deadline, f"{url} did not load")
+            time.sleep(0.05)
+
+    def test_a_page_where_the_game_cannot_start_says_why(self):
+        def from_a_file():
+            self.open_to_its_end((self.site.root / "index.html").as_uri())
+
+        def without_webassembly():
+            self.before_the_page("delete window.WebAssembly;")
+            self.open_to_its_end(self.site.url)
+
+        for open_it, why, words in ((from_a_file, "opened from a file", "web server"),
+                                    (without_webassembly, "no WebAssembly", "runs no WebAssembly")):
+            with self.subTest(why=why):
+                open_it()
+                stopped, hidden, text = self.browser.evaluate(
+                    "[Module.zm.stopped, message.hidden, message.textContent]")
+                self.assertEqual(stopped, f"cannot start: {why}")
+                self.assertFalse(hidden)
+                self.assertIn(words, text)
+                self.assertEqual(self.browser.evaluate("message.getBoundingClientRect().height > 50"), True)
+
+    def test_a_browser_that_refuses_storage_is_told_of_and_plays_on(self):
+        self.before_the_page("""Object.defineProperty(window, "localStorage", {configurable: true,
+            get() { throw new DOMException("The page may keep nothing", "SecurityError"); }});""")
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+        self.assertIn("lasts only while the page is open",
+                      self.browser.evaluate("document.getElementById('status').textContent"))
+        self.browser.press("c", "KeyC", "c")
+        time.sleep(0.3)
+        self.browser.press(" ", "Space", " ")
+        self.assert_colour_game()
         self.assertEqual(self.browser.errors, [])
 
     def test_a_program_that_stops_is_named_by_the_page_and_ends_every_wait_at_once(self):
@@ -542,10 +589,102 @@ class BrowserTest(unittest.TestCase):
             target.unlink()
         return data
 
-    def load_table(self, path):
+    def load_table(self, path, answer=None):
+        """Loads a file as the table, giving the page's question (if it asks one) that answer:
+        what the page then says, or what it asked when no answer was given."""
+        self.browser.evaluate("document.getElementById('status').textContent = ''")
         element = self.browser.send("Runtime.evaluate", expression="document.getElementById('load-file')")
         self.browser.send("DOM.setFileInputFiles", files=[str(path)], objectId=element["result"]["objectId"])
-        return self.browser.wait_for("document.getElementById('status').textContent", timeout=PATIENCE)
+        said = """document.getElementById('status').textContent ||
+                  (!question.hidden && 'asked: ' + question.firstChild.textContent)"""
+        if answer is None:
+            return self.browser.wait_for(said, timeout=PATIENCE)
+        asked = self.browser.wait_for("!question.hidden && question.firstChild.textContent", timeout=PATIENCE)
+        self.browser.evaluate(f"[...question.querySelectorAll('button')].find(b => b.textContent === {answer!r}).click()")
+        return asked, self.browser.wait_for(said, timeout=PATIENCE)
+
+    @staticmethod
+    def table_of(*scores):
+        """A high-score table of whole records, named Ann, Bob, ..."""
+        return b"".join(bytes([10]) + f"{chr(65 + i)}nn".ljust(10).encode() + score.to_bytes(4, "little", signed=True)
+                        for i, score in enumerate(scores))
+
+    def store_table(self, data):
+        """Puts bytes in the page's storage as the table, and opens the page again."""
+        self.browser.open(self.site.url)
+        text = "".join(chr(b) for b in data)
+        self.browser.evaluate(f"localStorage.clear(), localStorage.setItem('zorblemunk:Zorblem.His', {text!r})")
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+
+    def test_a_damaged_stored_table_is_reported_at_load_and_no_game_ends_on_it(self):
+        cases = [(b"garbage", "it ends in the middle of a record (7 bytes: 0 whole records of 15 bytes and 7 over)"),
+                 (self.table_of(900, 500) + b"garbage",
+                  "it ends in the middle of a record (37 bytes: 2 whole records of 15 bytes and 7 over)")]
+        for played, (damaged, fault) in enumerate(cases):
+            with self.subTest(fault=fault):
+                self.store_table(damaged)
+                said = self.browser.evaluate("document.getElementById('status').textContent")
+                self.assertIn(f"The high-score table kept in this browser is damaged: {fault}.", said)
+                if not played:
+                    # A game played to its end and a name saved: the game keeps its table beside
+                    # the damaged one, which stays as it was.
+                    self.browser.press("c", "KeyC", "c")
+                    time.sleep(0.2)
+                    self.browser.press(" ", "Space", " ")
+                    self.wait_until_moving()
+                    self.count_taken_keys()
+                    for taken in range(1, 51):
+                        self.browser.press("+", "NumpadAdd", "+")
+                        self.browser.wait_for(f"window.zmTaken >= {taken}", timeout=PATIENCE)
+                    self.wait_for_name_entry()
+                    for ch in "Ann":
+                        self.browser.press(ch, "Key" + ch.upper(), ch, modifiers=8 if ch.isupper() else 0)
+                    self.browser.press("Enter", "Enter", "\r")
+                    self.browser.wait_for("Module.zm.storageGet('zorblemunk:Zorblem.His')?.length === 15",
+                                          timeout=PATIENCE)
+                    self.frame()  # the program still runs
+                self.assertEqual(self.stored_table(), damaged)
+                self.assertEqual(self.download_table(), damaged)  # as it is
+                self.browser.evaluate("document.getElementById('reset').click()")
+                self.browser.wait_for("!question.hidden")
+                self.browser.evaluate("[...question.querySelectorAll('button')].find(b => b.textContent === 'Cancel').click()")
+                self.assertEqual(self.stored_table(), damaged)
+                self.browser.evaluate("document.getElementById('reset').click()")
+                self.browser.wait_for("!question.hidden")
+                self.browser.evaluate("[...question.querySelectorAll('button')].find(b => b.textContent === 'Reset').click()")
+                self.assertIn("reset", self.browser.wait_for("document.getElementById('status').textContent"))
+                self.assertIsNone(self.stored_table())
+                self.browser.open(self.site.url)
+                self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+                self.assertEqual(self.browser.evaluate("document.getElementById('status').textContent"), "")
+        self.assertEqual(self.browser.errors, [])
+
+    def test_a_file_loaded_as_the_table_is_checked_and_replaces_one_only_when_the_player_says_so(self):
+        self.store_table(b"")
+        self.browser.evaluate("localStorage.clear()")
+        path = self.scratch / "Zorblem.His"
+        refused = [(b"", "it is empty"),
+                   (b"not a table", "it ends in the middle of a record (11 bytes"),
+                   (self.table_of(*range(1100, 0, -100)), "it holds 11 records, and a table has 10 at most")]
+        for data, fault in refused:
+            with self.subTest(fault=fault):
+                path.write_bytes(data)
+                self.assertIn(f"Zorblem.His is not a high-score table: {fault}", self.load_table(path))
+                self.assertIsNone(self.stored_table())
+        first, second = self.table_of(800, 300), self.table_of(2000)
+        path.write_bytes(first)
+        self.assertIn("Table loaded", self.load_table(path))  # nothing to replace: nothing asked
+        self.assertEqual(self.stored_table(), first)
+        path.write_bytes(second)
+        asked, said = self.load_table(path, "Cancel")
+        self.assertIn("Replace the high-score table kept in this browser with Zorblem.His?", asked)
+        self.assertIn("as it was", said)
+        self.assertEqual(self.stored_table(), first)
+        asked, said = self.load_table(path, "Replace")
+        self.assertIn("Table loaded", said)
+        self.assertEqual(self.stored_table(), second)
+        self.assertEqual(self.browser.errors, [])
 
     def test_the_table_is_kept_across_a_reload_and_downloads_and_loads_as_a_file(self):
         # A colour game nobody steers, played in the page in real time (sped up), to its end,
@@ -604,7 +743,7 @@ class BrowserTest(unittest.TestCase):
         # Loading: a file of whole records takes the table's place; anything else is refused.
         other = self.scratch / "other.His"
         other.write_bytes(files["Zorblem.His"][:15])
-        self.assertIn("loaded", self.load_table(other))
+        self.assertIn("loaded", self.load_table(other, "Replace")[1])
         self.assertEqual(self.download_table(), other.read_bytes())
         self.browser.evaluate("document.getElementById('status').textContent = ''")
         other.write_bytes(b"not a table")

@@ -127,6 +127,16 @@ EM_JS(void, zm_shot_dump, (const char* name, const uint8_t* rgb, int width, int 
 });
 
 EM_JS(void, zm_exit_status, (int status), { Module.zm.showExitStatus(status); });
+EM_JS(void, zm_report_damaged_table, (const char* fault), { Module.zm.reportDamagedTable(UTF8ToString(fault)); });
+EM_JS(uint8_t*, zm_take_table_to_check, (int* size), {
+    const bytes = Module.zm.takeTableToCheck();
+    if (!bytes) return 0;
+    const p = _malloc(bytes.length + 1);
+    HEAPU8.set(bytes, p);
+    HEAP32[size >> 2] = bytes.length;
+    return p;
+});
+EM_JS(void, zm_answer_table_check, (const char* fault), { Module.zm.answerTableCheck(UTF8ToString(fault)); });
 EM_JS(void, zm_offer_recording, (const char* script), { Module.zm.offerRecording(UTF8ToString(script)); });
 EM_JS(void, zm_show_message, (const char* text), { Module.zm.say(UTF8ToString(text)); });
 // clang-format on
@@ -234,6 +244,19 @@ void writeShotDump(const std::string& name, const uint8_t* rgb, int width, int h
 }
 
 void showExitStatus(int status) { zm_exit_status(status); }
+void reportDamagedTable(const std::string& fault) { zm_report_damaged_table(fault.c_str()); }
+
+bool takeTableToCheck(std::string& bytes) {
+    int size = 0;
+    uint8_t* p = zm_take_table_to_check(&size);
+    if (!p) return false;
+    bytes.assign(reinterpret_cast<const char*>(p), static_cast<size_t>(size));
+    std::free(p);
+    return true;
+}
+
+void answerTableCheck(const std::string& fault) { zm_answer_table_check(fault.c_str()); }
+
 void offerRecording(const std::string& script) { zm_offer_recording(script.c_str()); }
 void showMessage(const std::string& text) { zm_show_message(text.c_str()); }
 

@@ -91,6 +91,13 @@ bool fetchText(const std::string& path, std::string& text, std::string& error);
 void writeTextDump(const std::string& name, const std::string& contents);
 void writeShotDump(const std::string& name, const uint8_t* rgb, int width, int height);
 void showExitStatus(int status);
+// The stored table is damaged (fault says how): the page tells the player, and keeps the
+// game's table beside it until the player resets it or loads another.
+void reportDamagedTable(const std::string& fault);
+// A file the player chose to load as the table, waiting for the program's check: its bytes,
+// false when none waits. The answer: empty when the file is a table, else what is wrong.
+bool takeTableToCheck(std::string& bytes);
+void answerTableCheck(const std::string& fault);
 // A recording of the run (?record=1), offered to the player once the program has ended.
 void offerRecording(const std::string& script);
 // A line for the player beside the canvas (a run-time error that ended the game).

@@ -38,8 +38,9 @@ constexpr PacerWaits kPageWaits{.idleKeyWaitNs = toNs(kIdleKeyWaitMs), .longestB
 // the browser and take in its keys and pads, and the canvas.
 class WebPlatform final : public Platform, private PacerHooks {
 public:
-    WebPlatform(Scripting scripting, FileService* files)
+    WebPlatform(Scripting scripting, FileService* files, TableCheck checkTable)
         : scripting_(std::move(scripting)),
+          checkTable_(std::move(checkTable)),
           scripts_(
               scripting_, time_, *this, [this](const std::vector<TypedKey>& keys) { typeKeys(keys); },
               [this] { quitAsTheGameDoes(); }),
@@ -139,6 +140,14 @@ private:
         }
         takePadKeys();
         showScreen();
+        answerPage();
+    }
+
+    // The page's questions about tables the player loads.
+    void answerPage() {
+        if (!checkTable_) return;
+        std::string bytes;
+        while (browser::takeTableToCheck(bytes)) browser::answerTableCheck(checkTable_(bytes));
     }
 
     // Into the keyboard buffer as the recording keeps them.
@@ -180,7 +189,10 @@ private:
     void holdWhilePaused() {
         browser::showPaused(true);
         const double start = browser::monotonicMs();
-        while (browser::paused()) browser::waitUntil(browser::monotonicMs() + kIdleKeyWaitMs, true);
+        while (browser::paused()) {
+            browser::waitUntil(browser::monotonicMs() + kIdleKeyWaitMs, true);
+            answerPage();
+        }
         pacer_.stoodStill(toNs(browser::monotonicMs() - start));
         browser::showPaused(false);
         browser::setAudioResting(!inGraphicsMode());
@@ -188,6 +200,7 @@ private:
     }
 
     Scripting scripting_;
+    TableCheck checkTable_;
     ProgramTime time_;
     ScriptFollower scripts_;
     KeyBindings bindings_;  // the game's own steering keys
@@ -204,8 +217,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Platform> makeWebPlatform(Scripting scripting, FileService* files) {
-    return std::make_unique<WebPlatform>(std::move(scripting), files);
+std::unique_ptr<Platform> makeWebPlatform(Scripting scripting, FileService* files, TableCheck checkTable) {
+    return std::make_unique<WebPlatform>(std::move(scripting), files, std::move(checkTable));
 }
 
 }  // namespace zm

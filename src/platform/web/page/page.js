@@ -4,8 +4,6 @@
 
 (() => {
   const kWidth = 640, kHeight = 350;
-  const kTableKey = "zorblemunk:Zorblem.His";
-  const kRecordBytes = 15, kMaxRecords = 10;
 
   // The canvas is drawn through its offscreen half where the browser has one: its frames go
   // straight to the browser's compositor, without a redraw of the page for each.
@@ -353,55 +351,151 @@
     }
   }
 
-  // The table: one stored value, its bytes as a binary string.
-  function storageGet(key) {
-    let value;
+  // The page's storage, or where the browser refuses it (storage turned off, a private window
+  // that keeps none) a store in memory that lasts while the page is open.
+  const store = (() => {
     try {
-      value = localStorage.getItem(key);
+      const probe = "zorblemunk-page:probe";
+      localStorage.setItem(probe, "1");
+      localStorage.removeItem(probe);
+      return {kept: true, get: (k) => localStorage.getItem(k), set: (k, v) => localStorage.setItem(k, v),
+              remove: (k) => localStorage.removeItem(k)};
     } catch (e) {
-      return null;
+      const values = new Map();
+      return {kept: false, get: (k) => (values.has(k) ? values.get(k) : null), set: (k, v) => values.set(k, v),
+              remove: (k) => values.delete(k)};
     }
-    if (value === null) return null;
+  })();
+
+  // The table: one stored value, its bytes as a binary string. While the stored one is damaged
+  // the game's table (and what it writes beside it) lives in memory for the visit, and the
+  // damaged one stays as it was until the player resets it or loads another.
+  const kTableKey = "zorblemunk:Zorblem.His";
+  let tableDamage = null;  // what is wrong with the stored table, null when nothing is
+  const besideTheDamaged = new Map();
+  const storeOf = (key) => (tableDamage !== null && key.startsWith(kTableKey) ? {
+    get: (k) => (besideTheDamaged.has(k) ? besideTheDamaged.get(k) : null),
+    set: (k, v) => besideTheDamaged.set(k, v), remove: (k) => besideTheDamaged.delete(k),
+  } : store);
+
+  function bytesOf(value) {
+    if (value === null || value === undefined) return null;
     const bytes = new Uint8Array(value.length);
     for (let i = 0; i < value.length; ++i) bytes[i] = value.charCodeAt(i) & 0xFF;
     return bytes;
   }
 
-  function storagePut(key, bytes) {
+  function storedBytes(key, where = storeOf(key)) {
+    try {
+      return bytesOf(where.get(key));
+    } catch (e) {
+      return null;
+    }
+  }
+
+  function storagePut(key, bytes, where = storeOf(key)) {
     let value = "";
     for (const b of bytes) value += String.fromCharCode(b);
     try {
-      localStorage.setItem(key, value);
+      where.set(key, value);
       return true;
     } catch (e) {
       return false;
     }
   }
 
-  function storageRemove(key) {
+  function storageRemove(key, where = storeOf(key)) {
     try {
-      localStorage.removeItem(key);
+      where.remove(key);
     } catch (e) {
       // Nothing stored can be removed either.
     }
   }
 
-  function say(text) {
+  function say(text, ...more) {
     status.textContent = text;
+    status.classList.remove("alarm");
+    status.append(...more);
+  }
+
+  function sayAlarm(text, ...more) {
+    say(text, ...more);
+    status.classList.add("alarm");
+  }
+
+  const actionButton = (label, action) => {
+    const button = document.createElement("button");
+    button.type = "button";
+    button.textContent = label;
+    button.addEventListener("click", action);
+    return button;
+  };
+
+  // A question in the bar, answered by one of its two buttons: true for yes.
+  const question = document.getElementById("question");
+  function ask(text, yes) {
+    return new Promise((answer) => {
+      const done = (value) => () => {
+        question.hidden = true;
+        question.textContent = "";
+        layout();
+        answer(value);
+      };
+      question.textContent = text + " ";
+      question.append(actionButton(yes, done(true)), " ", actionButton("Cancel", done(false)));
+      question.hidden = false;
+      layout();
+    });
+  }
+
+  function download(bytes, name) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(new Blob([bytes], {type: "application/octet-stream"}));
+    link.download = name;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+  }
+
+  // The stored table as it is, damaged or not.
+  function downloadTable() {
+    const bytes = storedBytes(kTableKey, store);
+    if (!bytes) return say("No table yet: play a game first.");
+    download(bytes, "Zorblem.His");
+    if (tableDamage === null) say("");
+  }
+
+  // The program found the stored table damaged before play.
+  function reportDamagedTable(fault) {
+    tableDamage = fault;
+    sayAlarm("The high-score table kept in this browser is damaged: " + fault + ". It is left as it is: " +
+             "until it is reset, the scores of this visit are kept only while the page is open. ",
+             actionButton("Download it", downloadTable), " ", actionButton("Reset it", resetTable));
+  }
+
+  function resetTable() {
+    ask("Reset the high-score table kept in this browser? Its scores are lost.", "Reset").then((yes) => {
+      if (!yes) return tableDamage === null ? say("The table is as it was.") : reportDamagedTable(tableDamage);
+      storageRemove(kTableKey, store);
+      storageRemove(kTableKey + ".new", store);
+      tableDamage = null;
+      besideTheDamaged.clear();
+      say("The table was reset: it is empty.");
+    });
   }
 
   document.getElementById("download").addEventListener("click", () => {
     focusTypingUnlessTouch();
-    const bytes = storageGet(kTableKey);
-    if (!bytes) return say("No table yet: play a game first.");
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([bytes], {type: "application/octet-stream"}));
-    link.download = "Zorblem.His";
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-    say("");
+    downloadTable();
+  });
+  document.getElementById("reset").addEventListener("click", () => {
+    focusTypingUnlessTouch();
+    resetTable();
   });
 
+  // A file to load is checked by the program, by the same rules as the stored table, between
+  // two of the game's steps; a table that would replace one is put in its place once the player
+  // says so.
+  const tablesToCheck = [];
   const loadFile = document.getElementById("load-file");
   document.getElementById("load").addEventListener("click", () => {
     focusTypingUnlessTouch();
@@ -412,13 +506,33 @@
     loadFile.value = "";
     if (!file) return;
     file.arrayBuffer().then((buffer) => {
-      const bytes = new Uint8Array(buffer);
-      if (bytes.length % kRecordBytes !== 0 || bytes.length > kRecordBytes * kMaxRecords) {
-        return say(file.name + " is not a high-score table (whole 15-byte records, ten at most).");
-      }
-      say(storagePut(kTableKey, bytes) ? "Table loaded: it shows after the next game." : "The browser kept no room.");
+      if (window.Module.zm.stopped) return say("The game has ended: reload the page to load a table.");
+      tablesToCheck.push({name: file.name, bytes: new Uint8Array(buffer)});
+      if (wakeOnKey) wakeOnKey();
     });
   });
+
+  function takeTableToCheck() {
+    return tablesToCheck.length ? tablesToCheck[0].bytes : null;
+  }
+
+  function answerTableCheck(fault) {
+    const {name, bytes} = tablesToCheck.shift();
+    // Out of the program's call: the player's answer may take a while.
+    setTimeout(() => {
+      if (fault) return sayAlarm(name + " is not a high-score table: " + fault + ". The table is as it was.");
+      const replacing = tableDamage !== null || storedBytes(kTableKey, store) !== null;
+      const asked = replacing ? ask("Replace the high-score table kept in this browser with " + name + "?", "Replace")
+                              : Promise.resolve(true);
+      asked.then((yes) => {
+        if (!yes) return say("The table is as it was.");
+        if (!storagePut(kTableKey, bytes, store)) return sayAlarm("The browser kept no room for " + name + ".");
+        tableDamage = null;
+        besideTheDamaged.clear();
+        say("Table loaded: it shows after the next game.");
+      });
+    });
+  }
 
   // The page's own buttons: full screen, the page's sound, the pause, the touch controls, and
   // the table's menu.
@@ -616,7 +730,8 @@
       locks: {},  // the releases of the table's locks held, by file
       paused: () => pausedByKey || pausedByFocus, showPaused, showScreen,
       waitUntil, takeKey: () => keys.shift(), setTypingNames, watchGamepads, readGamepads, setTone, ringBell,
-      setAudioResting, storageGet, storagePut, storageRemove,
+      setAudioResting, storageGet: (key) => storedBytes(key), storagePut: (key, bytes) => storagePut(key, bytes),
+      storageRemove: (key) => storageRemove(key), reportDamagedTable, takeTableToCheck, answerTableCheck,
       writeDump, writeShot, showExitStatus, offerRecording, say,
     },
     print: (text) => console.log(text),
@@ -649,6 +764,27 @@
     controlsButton.setAttribute("aria-pressed", "true");
     layout();
   }, true);
+
+  // Where the game cannot run, the page says why and how to get it going, rather than stay black.
+  const message = document.getElementById("message");
+  function cannotStart(why, what) {
+    window.Module.zm.stopped = "cannot start: " + why;
+    message.textContent = what;
+    message.hidden = false;
+  }
+  if (location.protocol === "file:") {
+    return cannotStart("opened from a file", "The game cannot start from a file opened in the browser: browsers " +
+      "load no WebAssembly into such a page. Serve this folder with any web server (scripts/web.sh serves it " +
+      "on http://127.0.0.1:8000/) and open the page from there.");
+  }
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+    return cannotStart("no WebAssembly", "The game cannot start: this browser runs no WebAssembly, or has it " +
+      "turned off. Every current browser has it; turn it back on, or open the page in another browser.");
+  }
+  if (!store.kept) {
+    sayAlarm("This browser keeps nothing for the page (its storage is turned off or refused): the high-score " +
+        "table lasts only while the page is open.");
+  }
 
   const program = document.createElement("script");
   program.src = "zorblemunk.js";
