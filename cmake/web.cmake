@@ -1,6 +1,7 @@
 # The browser build: the game with the web platform, linked to zorblemunk.js + .wasm, the
-# speaker's synthesis as its own small module for the audio thread, and the page around them,
-# all in ZM_WEB_SITE (the folder a static web server serves).
+# speaker's synthesis as its own small module for the audio thread, and the page around them
+# with its manifest, icons and service worker, all in ZM_WEB_SITE (the folder a static web
+# server serves).
 set(ZM_WEB_SITE ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Folder of the built web page")
 
 # Emscripten's defaults move between releases (Debian 12's 3.1.6 gives a stack of 5 MiB,
@@ -41,6 +42,44 @@ target_link_options(zm_speaker PRIVATE -fno-exceptions -sSTANDALONE_WASM=1 --no-
 set_target_properties(zm_speaker PROPERTIES OUTPUT_NAME speaker SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_SITE})
 
 # The page itself.
-foreach(f index.html page.js speaker_worklet.js)
+set(zm_page_files index.html page.js speaker_worklet.js manifest.webmanifest)
+foreach(f ${zm_page_files})
   configure_file(${CMAKE_SOURCE_DIR}/src/platform/web/page/${f} ${ZM_WEB_SITE}/${f} COPYONLY)
 endforeach()
+
+# Its icons are the package's own: the icon painter runs under Node here, as the font converter
+# does, and draws the whole set; the page takes three sizes of it.
+add_executable(make_icon ${CMAKE_SOURCE_DIR}/tools/make_icon.cpp)
+target_link_libraries(make_icon PRIVATE zm_shell zm_display)
+target_include_directories(make_icon PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_options(make_icon PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1 ${zm_web_memory} -sALLOW_MEMORY_GROWTH=0)
+set(zm_icon_dir ${CMAKE_BINARY_DIR}/icons)
+set(zm_icon_folders "")
+foreach(size 16 22 24 32 48 64 96 128 256)
+  list(APPEND zm_icon_folders ${zm_icon_dir}/${size}x${size}/apps)
+endforeach()
+set(zm_site_icons "")
+set(zm_copy_icons "")
+foreach(size 32 96 256)
+  list(APPEND zm_site_icons ${ZM_WEB_SITE}/icons/zorblemunk-${size}.png)
+  list(APPEND zm_copy_icons COMMAND ${CMAKE_COMMAND} -E copy ${zm_icon_dir}/${size}x${size}/apps/zorblemunk.png
+       ${ZM_WEB_SITE}/icons/zorblemunk-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${zm_site_icons}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${zm_icon_folders} ${ZM_WEB_SITE}/icons
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:make_icon> ${zm_icon_dir} ${zm_icon_dir}/window_icon.cpp
+  ${zm_copy_icons}
+  DEPENDS make_icon
+  COMMENT "Drawing the page's icons" VERBATIM)
+
+# The service worker that keeps all of it for play without a network, versioned by the files.
+set(zm_offline_files ${zm_page_files} zorblemunk.js zorblemunk.wasm speaker.wasm
+    icons/zorblemunk-32.png icons/zorblemunk-96.png icons/zorblemunk-256.png)
+list(TRANSFORM zm_page_files PREPEND ${CMAKE_SOURCE_DIR}/src/platform/web/page/ OUTPUT_VARIABLE zm_page_sources)
+add_custom_command(OUTPUT ${ZM_WEB_SITE}/service_worker.js
+  COMMAND ${CMAKE_COMMAND} -DSITE=${ZM_WEB_SITE} -DTEMPLATE=${CMAKE_SOURCE_DIR}/src/platform/web/page/service_worker.js
+          "-DFILES=${zm_offline_files}" -P ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
+  DEPENDS zorblemunk zm_speaker ${zm_site_icons} ${zm_page_sources}
+          ${CMAKE_SOURCE_DIR}/src/platform/web/page/service_worker.js ${CMAKE_SOURCE_DIR}/cmake/web_service_worker.cmake
+  COMMENT "Writing the page's service worker" VERBATIM)
+add_custom_target(zm_web_offline ALL DEPENDS ${ZM_WEB_SITE}/service_worker.js)

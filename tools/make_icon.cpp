@@ -1,6 +1,8 @@
 // Build-time tool: draws the game's own player picture (mouth open to the right, player 1's
 // yellow) as the game shows it on the 4:3 glass, centred on a transparent square, at every
-// size of the desktop's icon set, and the window's icon as a table for the program.
+// size of the desktop's icon set, and the window's icon as a table for the program. The
+// browser build runs it under Node for the web page's icons, with PNGs of its own making
+// (stored, not compressed), as the browser build has no PNG library.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -11,10 +13,16 @@
 #include "game/game.h"
 #include "gfx/player_pictures.h"
 #include "platform/display/frame_renderer.h"
-#include "platform/display/png_file.h"
 #include "platform/display/scale_filter.h"
 #include "platform/sdl/window_icon.h"
 #include "shell/colours.h"
+
+#ifdef __EMSCRIPTEN__
+#include <array>
+#include <cstdint>
+#else
+#include "platform/display/png_file.h"
+#endif
 
 namespace {
 
@@ -104,6 +112,68 @@ std::vector<uint8_t> iconOf(const Sprite& s, int size) {
     return rgba;
 }
 
+#ifdef __EMSCRIPTEN__
+// An RGBA PNG whose image data is deflate's stored blocks: no compression to get wrong.
+bool writeIconPng(const std::string& path, int size, const std::vector<uint8_t>& rgba, std::string& error) {
+    std::array<uint32_t, 256> crcTable{};
+    for (uint32_t n = 0; n < 256; ++n) {
+        uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        crcTable[n] = c;
+    }
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto be32 = [](std::string& out, uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xFF));
+    };
+    auto chunk = [&](const char* kind, const std::string& body) {
+        be32(png, static_cast<uint32_t>(body.size()));
+        const std::string typed = std::string(kind) + body;
+        uint32_t crc = 0xFFFFFFFFu;
+        for (char ch : typed) crc = crcTable[(crc ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
+        png += typed;
+        be32(png, crc ^ 0xFFFFFFFFu);
+    };
+    std::string header;
+    be32(header, static_cast<uint32_t>(size));
+    be32(header, static_cast<uint32_t>(size));
+    header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, no filter, not interlaced
+    chunk("IHDR", header);
+    std::string raw;
+    const size_t stride = static_cast<size_t>(size) * 4;
+    for (size_t y = 0; y < static_cast<size_t>(size); ++y) {
+        raw.push_back('\0');  // no filter
+        raw.append(reinterpret_cast<const char*>(&rgba[y * stride]), stride);
+    }
+    std::string zlib = "\x78\x01";
+    uint32_t a = 1, b = 0;
+    for (char ch : raw) {
+        a = (a + static_cast<uint8_t>(ch)) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (size_t at = 0;; at += 65535) {
+        const size_t length = std::min<size_t>(65535, raw.size() - at);
+        zlib.push_back(at + length >= raw.size() ? '\1' : '\0');  // the last block
+        for (uint16_t v : {static_cast<uint16_t>(length), static_cast<uint16_t>(~length)}) {
+            zlib.push_back(static_cast<char>(v & 0xFF));
+            zlib.push_back(static_cast<char>(v >> 8));
+        }
+        zlib.append(raw, at, length);
+        if (at + length >= raw.size()) break;
+    }
+    be32(zlib, (b << 16) | a);
+    chunk("IDAT", zlib);
+    chunk("IEND", "");
+    std::ofstream out(path, std::ios::binary);
+    out << png;
+    if (!out) error = "cannot write the file";
+    return static_cast<bool>(out);
+}
+#else
+bool writeIconPng(const std::string& path, int size, const std::vector<uint8_t>& rgba, std::string& error) {
+    return zm::writePngFile(path, size, size, rgba.data(), true, std::nullopt, error);
+}
+#endif
+
 bool writeWindowIcon(const Sprite& s, const std::string& path) {
     std::vector<uint8_t> rgba = iconOf(s, zm::kWindowIconSize);
     std::ofstream out(path);
@@ -134,7 +204,7 @@ int main(int argc, char** argv) {
             std::string(argv[1]) + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps/zorblemunk.png";
         std::string error;
         std::vector<uint8_t> rgba = iconOf(sprite, size);
-        if (!zm::writePngFile(name, size, size, rgba.data(), true, std::nullopt, error)) {
+        if (!writeIconPng(name, size, rgba, error)) {
             std::fprintf(stderr, "make_icon: %s: %s\n", name.c_str(), error.c_str());
             return 1;
         }

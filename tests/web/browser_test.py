@@ -511,6 +511,43 @@ class BrowserTest(unittest.TestCase):
         self.browser.wait_for(f"Module.zm.presents > {presents}", timeout=PATIENCE)  # still running
         self.assertEqual(self.browser.errors, [])
 
+    def test_the_page_starts_again_with_its_server_stopped_and_takes_a_new_version_at_its_next_start(self):
+        site = Site()
+        kept = "caches.keys().then((names) => names.join(' '))"
+        try:
+            self.browser.open(site.url)
+            self.browser.wait_for("navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller)",
+                                  timeout=PATIENCE)
+            first = self.browser.wait_for(kept, timeout=PATIENCE)
+            # A new version of the site: a file changed, and the service worker made for it.
+            with open(site.root / "page.js", "a", encoding="utf-8") as page:
+                page.write("\n// the new version\n")
+            worker = (site.root / "service_worker.js").read_text(encoding="utf-8")
+            version = worker.split('const kVersion = "', 1)[1].split('"', 1)[0]
+            (site.root / "service_worker.js").write_text(worker.replace(version, "0123456789abcdef"), encoding="utf-8")
+            self.browser.open(site.url)
+            self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+            self.assertEqual(self.browser.wait_for(f"{kept}.then((n) => n === 'zorblemunk-0123456789abcdef' && n)",
+                                                   timeout=PATIENCE), "zorblemunk-0123456789abcdef")
+            self.assertNotEqual(first, "zorblemunk-0123456789abcdef")
+        finally:
+            site.server.shutdown()
+            site.server.server_close()
+        for query in ("", "?record=1"):
+            with self.subTest(query=query):
+                self.browser.open(site.url + query)
+                self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+                self.assertEqual(self.browser.evaluate("fetch('scripts/not-kept').then(() => 'served', () => 'no server')"),
+                                 "no server")
+                self.assertTrue(self.browser.evaluate("fetch('page.js').then((r) => r.text())").endswith(
+                    "// the new version\n"))
+                self.browser.press("c", "KeyC", "c")
+                time.sleep(0.3)
+                self.browser.press(" ", "Space", " ")
+                self.assert_colour_game()
+        shutil.rmtree(site.root, ignore_errors=True)
+        self.assertEqual([e for e in self.browser.errors if "scripts/not-kept" not in e], [])
+
     def page_run(self, query, timeout=PATIENCE):
         """Loads the page in script mode: its exit status and dumps, as [name, content] pairs."""
         self.browser.open(f"{self.site.url}?{query}")

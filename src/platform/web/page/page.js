@@ -786,6 +786,12 @@
         "table lasts only while the page is open.");
   }
 
+  // Kept for play without a network from the next start on; a page that cannot keep it plays
+  // as it is.
+  if (!params.has("script") && navigator.serviceWorker) {
+    navigator.serviceWorker.register("service_worker.js").catch((e) => console.warn("zorblemunk: not kept offline:", e));
+  }
+
   const program = document.createElement("script");
   program.src = "zorblemunk.js";
   program.onerror = () => stopped("zorblemunk.js did not load");
