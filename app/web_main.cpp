@@ -18,6 +18,8 @@
 #include "scores/table_check.h"
 #include "shell/main_flow.h"
 
+// In the game's namespace, as the list of what may be under a wait names it (web_asyncify.json).
+namespace zm {
 namespace {
 
 int play(zm::Platform& platform, zm::Game*& current) {
@@ -115,14 +117,15 @@ int playInThePage() {
 }
 
 }  // namespace
+}  // namespace zm
 
 int main() {
     const std::string script = zm::browser::queryParameter("script");
     int status = 0;
     if (!script.empty()) {
-        status = runScript(script, zm::browser::queryParameter("replay") == "1");
+        status = zm::runScript(script, zm::browser::queryParameter("replay") == "1");
     } else {
-        status = playInThePage();
+        status = zm::playInThePage();
     }
     std::fflush(stdout);
     std::fflush(stderr);

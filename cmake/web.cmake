@@ -21,15 +21,22 @@ target_link_options(psf_to_cpp PRIVATE -sNODERAWFS=1 -sSINGLE_FILE=1 ${zm_web_me
 add_executable(zorblemunk app/web_main.cpp)
 target_link_libraries(zorblemunk PRIVATE zm_shell zm_headless zm_web)
 target_compile_definitions(zorblemunk PRIVATE ZM_VERSION="${PROJECT_VERSION}")
-# The game's delays and key waits give the page back to the browser through Asyncify. Its
-# memory grows as it needs, by a fifth at a time (96 MiB at most a step), up to 2 GiB.
+# The game's delays and key waits give the page back to the browser through Asyncify. Only
+# what may be under a wait is made able to stop there and go on (web_asyncify.json): main, the
+# program's own functions (zm::*, with their thunks) and the std::function calls between them;
+# the library code under them (strings, streams, the JSON) never waits. That leaves the
+# WebAssembly about three quarters of the size of one where any function may wait (564 KiB
+# against 773 KiB, Emscripten 3.1.6). A function of the program outside namespace zm that can be
+# under a wait needs its place in that list.
+# Its memory grows as it needs, by a fifth at a time (96 MiB at most a step), up to 2 GiB.
 target_link_options(zorblemunk PRIVATE
-  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_ONLY=@${CMAKE_SOURCE_DIR}/cmake/web_asyncify.json
   -sENVIRONMENT=web ${zm_web_memory} -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=2147483648
   -sMEMORY_GROWTH_GEOMETRIC_STEP=0.2 -sMEMORY_GROWTH_GEOMETRIC_CAP=100663296
   -sEXPORTED_RUNTIME_METHODS=[]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free])
-set_target_properties(zorblemunk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_SITE})
+set_target_properties(zorblemunk PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_SITE}
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/web_asyncify.json)
 
 # The speaker for the AudioWorklet: the same synthesis and filter as the desktop's, as a
 # module with no imports from this program's JavaScript.

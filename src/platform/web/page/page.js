@@ -741,6 +741,8 @@
 
   if (scriptMode) document.body.classList.add("script");
   window.addEventListener("resize", layout);
+  // The bar grows and shrinks with what it says: the picture and the controls take what is left.
+  if (window.ResizeObserver) new ResizeObserver(() => layout()).observe(playArea);
   document.addEventListener("keydown", onKeyDown);
   layout();
   focusTypingUnlessTouch();
