@@ -1,7 +1,9 @@
 """The browser version against its budgets, in Debian's headless Chromium: the title page shown
 after the page starts loading (from a local server), the size of what the page loads, and the CPU
 of the whole browser (every one of its processes) on the title page and in colour play at the
-calibrated speed, both players steering as in bench/measure.sh.
+calibrated speed, both players steering as in bench/measure.sh; then, in the same browser, the
+CPU of a bare page that changes as many pixels of a canvas of the same size at the same rate as
+play did (the browser's own floor for that work), against which play has a budget of 1.5 x.
 
     python3 bench/web_measure.py [SITE_DIR]      (default build/web; scripts/web.sh --build)
 
@@ -76,6 +78,49 @@ def steer(browser, stop):
             time.sleep(0.12)
 
 
+# The floor: a page with the game's canvas, drawn the game's way (a 640 x 350 frame, changed with
+# putImageData, copied to the offscreen half of the canvas at whole multiples of its pixels), that
+# changes `put` rows of its frame and copies `draw` rows to the canvas, `rate` times a second.
+BARE_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><style>
+  html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
+  body { display: flex; align-items: center; justify-content: center; }
+  canvas { display: block; }
+</style></head><body><canvas id="canvas" width="640" height="350"></canvas><script>
+  const q = new URLSearchParams(location.search);
+  const rate = +q.get("rate"), put = +q.get("put"), drawn = +q.get("draw"), w = +q.get("w"), h = +q.get("h");
+  const canvas = document.getElementById("canvas");
+  canvas.style.width = w + "px";
+  canvas.style.height = h + "px";
+  const screen = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+  const ratio = devicePixelRatio || 1;
+  const across = Math.max(1, Math.ceil(w * ratio / 640)), down = Math.max(1, Math.ceil(h * ratio / 350));
+  screen.width = 640 * across;
+  screen.height = 350 * down;
+  const context = screen.getContext("2d", {alpha: false});
+  const frame = document.createElement("canvas");
+  frame.width = 640;
+  frame.height = 350;
+  const frameContext = frame.getContext("2d", {alpha: false});
+  const rgba = new Uint8ClampedArray(640 * 350 * 4);
+  let n = 0, next = performance.now();
+  window.frames_ = 0;
+  function step() {
+    ++n;
+    const top = (n * 7) % (350 - Math.max(put, drawn));
+    for (let i = 0; i < put * 640 * 4; i += 4) rgba[i] = rgba[i + 1] = (n * 37) & 255;
+    const part = new ImageData(rgba.subarray(0, put * 640 * 4), 640, put);
+    frameContext.putImageData(part, 0, top);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frame, 0, top, 640, drawn, 0, top * down, 640 * across, drawn * down);
+    ++window.frames_;
+    next += 1000 / rate;
+    setTimeout(step, Math.max(0, next - performance.now()));
+  }
+  step();
+</script></body></html>
+"""
+
+
 def main():
     site_dir = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build" / "web").resolve()
     seconds = float(os.environ.get("MEASURE_SECONDS", "10"))
@@ -124,14 +169,37 @@ def main():
         stop = threading.Event()
         steering = threading.Thread(target=steer, args=(browser, stop), daemon=True)
         steering.start()
+        counts = "[Module.zm.presents, Module.zm.changedPixels, Module.zm.drawnPixels, performance.now()]"
+        before = browser.evaluate(counts)
         play, play_sound = cpu_window(browser, seconds, sound_server)
+        after = browser.evaluate(counts)
+        # The same play with the page's sound off (its audio at rest), to tell the sound's share.
+        browser.evaluate("document.getElementById('mute').click()")
+        silent, _ = cpu_window(browser, seconds, sound_server)
+        browser.evaluate("document.getElementById('mute').click()")
         stop.set()
         steering.join()
         print(f"CPU, colour play at the calibrated speed: {play:.1f} % of a core{server(play_sound)} "
               "(budget: 3 x the window's, bench/measure.sh)")
+        print(f"CPU, the same play with the page's sound off: {silent:.1f} % of a core")
+        frames = after[0] - before[0]
+        rate = frames / ((after[3] - before[3]) / 1000)
+        put = max(1, round((after[1] - before[1]) / max(1, frames) / 640))
+        drawn = max(1, round((after[2] - before[2]) / max(1, frames) / 640))
+        width, height = browser.evaluate("[canvas.clientWidth, canvas.clientHeight]")
         if browser.errors:
             print("console errors: " + "; ".join(browser.errors))
             ok = False
+        # The floor, in the same browser.
+        (site.root / "bare.html").write_text(BARE_PAGE, encoding="utf-8")
+        browser.open(f"{site.url}bare.html?rate={rate:.2f}&put={put}&draw={drawn}&w={width}&h={height}")
+        time.sleep(1)
+        floor, floor_sound = cpu_window(browser, seconds, sound_server)
+        ratio = (play + (play_sound or 0)) / max(0.01, floor + (floor_sound or 0))
+        ok &= ratio <= 1.5
+        print(f"CPU, a bare page changing the same area at the same rate ({rate:.1f} frames a second, "
+              f"{put} rows changed and {drawn} rows copied of 640 a frame): {floor:.1f} % of a core"
+              f"{server(floor_sound)}; play costs {ratio:.2f} x that (budget 1.5 x)")
     finally:
         browser.close()
         site.close()

@@ -705,8 +705,9 @@
     zm: {
       // Why the program no longer runs, null while it does: how it ended, or why it stopped.
       stopped: null,
-      // For the tests: frames shown, when the first picture showed, and the frame as a PNG.
-      presents: 0,
+      // For the tests: frames shown, when the first picture showed, and the frame as a PNG; for
+      // the measurements, the pixels of the frame changed and those copied to the canvas.
+      presents: 0, changedPixels: 0, drawnPixels: 0,
       firstPictureMs: 0,
       frameDataUrl: () => frame.toDataURL("image/png"),
       present(rgba, rects) {
@@ -719,11 +720,13 @@
             part.data.set(rgba.subarray(from, from + w * 4), row * w * 4);
           }
           frameContext.putImageData(part, x, y);
+          this.changedPixels += w * h;
           top = Math.min(top, y), bottom = Math.max(bottom, y + h);
           left = Math.min(left, x), right = Math.max(right, x + w);
         }
         // One copy to the canvas: each draw from the frame takes a snapshot of all of it.
         if (left < right) draw(left, top, right - left, bottom - top);
+        this.drawnPixels += Math.max(0, right - left) * Math.max(0, bottom - top);
         ++this.presents;
         if (!this.firstPictureMs && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) this.firstPictureMs = performance.now();
       },
