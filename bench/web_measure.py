@@ -80,7 +80,8 @@ def steer(browser, stop):
 
 # The floor: a page with the game's canvas, drawn the game's way (a 640 x 350 frame, changed with
 # putImageData, copied to the offscreen half of the canvas at whole multiples of its pixels), that
-# changes `put` rows of its frame and copies `draw` rows to the canvas, `rate` times a second.
+# changes `put` rows of its frame and copies `draw` rows to the canvas, `rate` times a second,
+# while it is given the same key presses.
 BARE_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><style>
   html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
   body { display: flex; align-items: center; justify-content: center; }
@@ -194,7 +195,13 @@ def main():
         (site.root / "bare.html").write_text(BARE_PAGE, encoding="utf-8")
         browser.open(f"{site.url}bare.html?rate={rate:.2f}&put={put}&draw={drawn}&w={width}&h={height}")
         time.sleep(1)
+        # It takes the same key presses as play did, which cost the browser its share too.
+        stop = threading.Event()
+        steering = threading.Thread(target=steer, args=(browser, stop), daemon=True)
+        steering.start()
         floor, floor_sound = cpu_window(browser, seconds, sound_server)
+        stop.set()
+        steering.join()
         ratio = (play + (play_sound or 0)) / max(0.01, floor + (floor_sound or 0))
         ok &= ratio <= 1.5
         print(f"CPU, a bare page changing the same area at the same rate ({rate:.1f} frames a second, "
