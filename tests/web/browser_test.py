@@ -255,9 +255,13 @@ class BrowserTest(unittest.TestCase):
             self.browser.press("c", "KeyC", "c")
 
         def leave_it_out():
-            (self.site.root / "without").mkdir(exist_ok=True)
-            for name in ("index.html", "page.js"):
-                shutil.copy(self.site.root / name, self.site.root / "without" / name)
+            # The page's own files but the program: what the page asks for besides it (its
+            # manifest and icons) is there, so no late answer of the server lands in another test.
+            without = self.site.root / "without"
+            without.mkdir(exist_ok=True)
+            for name in ("index.html", "page.js", "manifest.webmanifest"):
+                shutil.copy(self.site.root / name, without / name)
+            shutil.copytree(self.site.root / "icons", without / "icons", dirs_exist_ok=True)
             self.browser.open(self.site.url + "without/")
 
         cases = [(break_keys, "error: Error: keys are gone"), (leave_it_out, "zorblemunk.js did not load")]
