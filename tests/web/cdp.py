@@ -132,9 +132,11 @@ class Browser:
         with self.lock:
             self.events.clear()
         self.send("Page.navigate", url=url)
-        self.wait_for("document.readyState === 'complete'", timeout=30)
+        # The document loads whether or not the program in it starts: a page whose program
+        # stopped at once is opened all the same, and what waits on the program is told.
+        self.wait_for("document.readyState === 'complete'", timeout=30, until_stopped=False)
 
-    def wait_for(self, expression, timeout=30, every=0.02):
+    def wait_for(self, expression, timeout=30, every=0.02, until_stopped=True):
         """Polls a page expression until it is true: its value. BrowserError at the timeout, and
         at once when what is waited for can no longer come: the program in the page has stopped
         (Module.zm.stopped: it ended, aborted or threw), an exception escaped the page's code, or
@@ -161,7 +163,7 @@ class Browser:
                 return result["value"]
             with self.lock:
                 why = (result and result.get("stopped")) or (self.exceptions[0] if self.exceptions else None)
-            if why:
+            if why and until_stopped:
                 raise BrowserError(f"the page stopped ({why}) while waiting for {expression}")
             if time.monotonic() > deadline:
                 raise BrowserError(f"timed out waiting for {expression}")
