@@ -16,16 +16,17 @@ void* symbolIn(const char* library, const char* name) {
     void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     void* symbol = handle ? dlsym(handle, name) : nullptr;
     if (!symbol) {
-        std::fprintf(stderr, "zorblemunk: cannot load %s: %s\n", library, dlerror());
+        const char* why = dlerror();
+        std::fprintf(stderr, "zorblemunk: cannot load %s: %s\n", library, why ? why : name);
         std::exit(1);
     }
     return symbol;
 }
 
-// The library's own function that `stand_in` stands for, found once.
-template <auto stand_in>
+// The library's own function that `standIn` stands for, found once.
+template <auto standIn>
 auto realOf(const char* library, const char* name) {
-    static const auto found = reinterpret_cast<decltype(stand_in)>(symbolIn(library, name));
+    static const auto found = reinterpret_cast<decltype(standIn)>(symbolIn(library, name));
     return found;
 }
 
