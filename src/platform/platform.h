@@ -82,6 +82,14 @@ public:
     // Speaker. A start request of 18 Hz or less changes nothing.
     virtual void sound(int hz) = 0;
     virtual void noSound() = 0;
+    // `pairs` times a tone of `hz` and then silence, as fast as they go: the speed calibration's
+    // work, which a platform whose clock stands still while it computes may do more cheaply.
+    virtual void soundPairs(int hz, int32_t pairs) {
+        for (int32_t i = 0; i < pairs; ++i) {
+            sound(hz);
+            noSound();
+        }
+    }
 
     // Wait, blocking; 0 waits not at all.
     virtual void delay(int ms) = 0;

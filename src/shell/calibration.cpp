@@ -24,10 +24,7 @@ int32_t timeStamp(Platform& platform) {
 void calibrateSpeed(Game& game) {
     Platform& platform = game.platform;
     const int32_t start = timeStamp(platform);
-    for (int32_t i = 0; i < kSpeakerPairs; ++i) {
-        platform.sound(kInaudibleHz);
-        platform.noSound();
-    }
+    platform.soundPairs(kInaudibleHz, kSpeakerPairs);
     const int32_t elapsed = timeStamp(platform) - start;
     // Twentieths of a second; a whole number over 5 never ends in exactly one half.
     const int32_t r = static_cast<int32_t>(std::lround(elapsed / 5.0));

@@ -37,15 +37,18 @@ ShellRun runShell(const std::string& command) {
 
 std::string quotedPath(const fs::path& path) { return "'" + path.string() + "'"; }
 
-// The program a headless run is needs none of the window's libraries; the window's own
-// program, which every other run becomes, has them.
-TEST(HeadlessProgram, LoadsNoWindowLibrary) {
+// The program a headless run is needs none of the window's libraries, and loads the PNG encoder
+// and the network only when a run writes a picture or goes online; the window's own program,
+// which every other run becomes, links them all.
+TEST(HeadlessProgram, LoadsNoWindowLibraryAndNoneItUsesOnlySometimes) {
     auto needed = [](const std::string& program) { return runShell("ldd '" + program + "'").text; };
     const std::string headless = needed(ZM_BINARY);
     ASSERT_NE(headless.find("libc.so"), std::string::npos) << headless;
-    EXPECT_EQ(headless.find("libSDL2"), std::string::npos) << headless;
     const std::string window = needed(std::string(ZM_BINARY) + "-window");
-    EXPECT_NE(window.find("libSDL2"), std::string::npos) << window;
+    for (const char* library : {"libSDL2", "libpng", "libenet", "libsodium", "libz."}) {
+        EXPECT_EQ(headless.find(library), std::string::npos) << library << " in\n" << headless;
+        EXPECT_NE(window.find(library), std::string::npos) << library << " not in\n" << window;
+    }
 }
 
 // Without its window's program beside it, a window run says so, and a headless one goes on.

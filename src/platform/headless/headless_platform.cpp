@@ -58,6 +58,15 @@ void HeadlessPlatform::noSound() {
     logSpeaker("%lld off\n", time_.momentMs());
 }
 
+// The virtual clock stands still through the pairs, so without a log they leave no trace.
+void HeadlessPlatform::soundPairs(int hz, int32_t pairs) {
+    noteActivity();
+    for (int32_t i = 0; speakerLog_ && i < pairs; ++i) {
+        logSpeaker("%lld tone %lld\n", time_.momentMs(), hz);
+        logSpeaker("%lld off\n", time_.momentMs());
+    }
+}
+
 // The clock moves only here. Events that fall inside the wait are carried out at their own
 // times, in order, so a screenshot taken mid-delay carries that moment's clock.
 void HeadlessPlatform::delay(int ms) {

@@ -40,6 +40,7 @@ public:
 
     void sound(int hz) override;
     void noSound() override;
+    void soundPairs(int hz, int32_t pairs) override;
     void delay(int ms) override;
     TimeOfDay timeOfDay() override;
 

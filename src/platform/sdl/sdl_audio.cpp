@@ -105,13 +105,12 @@ bool SdlAudio::open(const SpeakerOptions& options, std::string& error) {
 void SdlAudio::setResting(bool resting) {
     if (!impl_->opened) return;
     impl_->resting = resting;
-    // A tone left sounding keeps the device, as the speaker would keep sounding; a tone just
-    // stopped keeps it until it has died away (settle() closes it then).
-    if (resting) {
-        impl_->restIfQuiet();
-    } else {
-        impl_->start();
-    }
+    // A tone left sounding keeps the device, as the speaker would keep sounding, and a tone just
+    // stopped until it has died away. The close itself waits for the device's thread to end its
+    // buffer (10 ms and more), so it is left to settle(), in a wait, never in the program's way:
+    // at the start, the device opened to see that there is one would otherwise hold back the
+    // first frame.
+    if (!resting) impl_->start();
 }
 
 void SdlAudio::pause(bool paused) {

@@ -38,8 +38,8 @@ public:
     // thread no longer wakes for every buffer of silence; an audible tone or a bell opens it
     // again, and so does the end of the rest (play).
     void setResting(bool resting);
-    // Closes a resting device once what it last played has died away; cheap, called as
-    // window events are taken.
+    // Closes a resting device once what it last played has died away; called as window events
+    // are taken, so the close's wait for the device's thread falls in a wait of the program.
     void settle();
     // While paused the speaker stands still: what it sounds stops where it is and goes on from
     // there when the pause ends.
