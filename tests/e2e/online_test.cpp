@@ -1,8 +1,9 @@
-// Online play between two processes on loopback: the host in its window (a virtual X server),
+// Online play between processes on loopback: the host in its window (a virtual X server),
 // recording, the guest headless following the host's game time. The guest's screens equal the
 // host's at the same moments, its sounds are the host's, the guest's own q is not the host's
-// quit, a guest who leaves shows in the host's title and a new one joins the running game, and
-// the host's recording replays headless to the same dumps.
+// quit, a guest who leaves shows in the host's title and a new one joins the running game, a
+// watcher who comes mid-game sees and hears it as the host does and types nothing, and the
+// host's recording replays headless to the same dumps.
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -43,6 +44,14 @@ constexpr const char* kSecondGuest =
     "9000 shot later.png\n"
     "9300 keys 4\n"
     "10000 shot last.png\n";
+// A watcher comes with it; the keys it types, player 2's and player 1's steering and the host's
+// quit, go nowhere.
+constexpr const char* kWatcher =
+    "9000 shot later.png\n"
+    "9200 keys 2\n"
+    "9400 keys s\n"
+    "9600 keys q\n"
+    "10000 shot last.png\n";
 
 // How many times the recording so far read the time of day: the speed calibration reads it twice
 // before the title page takes a key.
@@ -63,10 +72,10 @@ protected:
 
     std::vector<std::string> env() const { return {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy"}; }
 
-    std::unique_ptr<Child> startGuest(const RunFolder& folder, const std::string& script) {
+    std::unique_ptr<Child> startGuest(const RunFolder& folder, const std::string& script, const char* how = "--join") {
         writeFile(folder.path() / "guest.txt", script);
         return std::make_unique<Child>(
-            std::vector<std::string>{ZM_BINARY, "--join", "127.0.0.1:" + port_, "--headless", "--script", "guest.txt",
+            std::vector<std::string>{ZM_BINARY, how, "127.0.0.1:" + port_, "--headless", "--script", "guest.txt",
                                      "--speaker-log", "speaker.txt"},
             env(), folder.path(), folder.path() / "guest.log");
     }
@@ -94,13 +103,14 @@ protected:
 };
 
 TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
-    RunFolder host, first, second;
+    RunFolder host, first, second, watching;
     const fs::path keyLog = host.path() / "keys.log";
     // The host's log, the guests' and the recording, for every failure.
     auto logs = [&] {
         return "host:\n" + readFile(host.path() / "host.log") + "first guest:\n" +
                readFile(first.path() / "guest.log") + "second guest:\n" + readFile(second.path() / "guest.log") +
-               "recording:\n" + readFile(host.path() / "rec.txt");
+               "watcher:\n" + readFile(watching.path() / "guest.log") + "recording:\n" +
+               readFile(host.path() / "rec.txt");
     };
     writeFile(host.path() / "dumps.txt", kHostDumps);
     // The guests follow the host's game time: it must not stand still for want of the keyboard.
@@ -131,10 +141,16 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
         << hostTitle();
 
     guest = startGuest(second, kSecondGuest);
+    std::unique_ptr<Child> watcher = startGuest(watching, kWatcher, "--watch");
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find(", 1 watching") != std::string::npos; }, kPatience))
+        << hostTitle();
     waitFor([&] { return fs::exists(host.path() / "last.png") || game.wait(0ms); }, kPatience);
     ASSERT_TRUE(fs::exists(host.path() / "last.png")) << logs();
     waitFor([&] { return fs::exists(second.path() / "last.png") || guest->wait(0ms); }, kPatience);
     ASSERT_TRUE(fs::exists(second.path() / "last.png")) << logs();
+    waitFor([&] { return fs::exists(watching.path() / "last.png") || watcher->wait(0ms); }, kPatience);
+    ASSERT_TRUE(fs::exists(watching.path() / "last.png")) << logs();
+    EXPECT_NE(readFile(host.path() / "host.log").find("(1 watching)"), std::string::npos) << logs();
     ASSERT_TRUE(x_->pressOnceTaken("q", keyLog, kPatience)) << "q did not reach the host: " << logs();
     status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the host did not quit on its q: " << logs();
@@ -143,9 +159,13 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
     ASSERT_TRUE(status.has_value()) << "the second guest went on after the host quit: " << logs();
     EXPECT_EQ(*status, 0);
     EXPECT_NE(readFile(second.path() / "guest.log").find("the host ended the game"), std::string::npos);
+    status = watcher->wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the watcher went on after the host quit: " << logs();
+    EXPECT_EQ(*status, 0) << logs();
 
     expectSame(host, first, {"ready.png", "early.png"}, "the first guest");
     expectSame(host, second, {"later.png", "last.png"}, "the second guest");
+    expectSame(host, watching, {"later.png", "last.png"}, "the watcher");
 
     // The guest's keys are keys of the recording like the host's: player 2's, and not its q.
     const std::string recording = readFile(host.path() / "rec.txt");
@@ -153,6 +173,9 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
     EXPECT_NE(recording.find(" keys 8\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find(" keys 4\n"), std::string::npos) << recording;
     EXPECT_EQ(recording.find(" keys q\n"), recording.rfind(" keys q\n")) << "only the host's q:\n" << recording;
+    for (const char* watchersKey : {" keys 2\n", " keys s\n"}) {
+        EXPECT_EQ(recording.find(watchersKey), std::string::npos) << "the watcher typed" << watchersKey << recording;
+    }
 
     RunFolder replay;
     writeFile(replay.path() / "rec.txt", recording);
@@ -161,18 +184,23 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
     expectSame(host, replay, {"ready.png", "early.png", "early.json", "later.png", "last.png", "last.json"},
                "the headless replay");
 
-    // What the first guest heard from the start of play on is what the game asked for.
-    auto fromPlay = [](const std::string& log) {
+    // What the first guest heard from the start of play on is what the game asked for, and so
+    // is what the watcher heard once it was in.
+    auto between = [](const std::string& log, long from, long to) {
         std::istringstream in(log);
         std::string line, out;
         while (std::getline(in, line)) {
-            if (std::stol(line) >= 3000 && std::stol(line) < 4500) out += line + "\n";
+            if (std::stol(line) >= from && std::stol(line) < to) out += line + "\n";
         }
         return out;
     };
-    std::string heard = fromPlay(readFile(first.path() / "speaker.txt"));
+    const std::string asked = readFile(replay.path() / "speaker.txt");
+    std::string heard = between(readFile(first.path() / "speaker.txt"), 3000, 4500);
     EXPECT_FALSE(heard.empty());
-    EXPECT_EQ(heard, fromPlay(readFile(replay.path() / "speaker.txt")));
+    EXPECT_EQ(heard, between(asked, 3000, 4500));
+    heard = between(readFile(watching.path() / "speaker.txt"), 9000, 10000);
+    EXPECT_FALSE(heard.empty());
+    EXPECT_EQ(heard, between(asked, 9000, 10000)) << "what the watcher heard";
 }
 
 // A guest in its own window, started before the host, calls until the host listens; it shows
