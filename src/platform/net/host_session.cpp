@@ -21,8 +21,10 @@ using Clock = std::chrono::steady_clock;
 // One guest playing and its watchers, and room around them for callers: those on their way in, those being told
 // why not, and those that never finish, each of which holds its slot for kHandshakeTime at most.
 constexpr size_t kPeerSlots = 32;
-// So that one address cannot take every slot: a guest calling again, and a few behind one router.
-constexpr size_t kPeersPerAddress = 4;
+// So that one address cannot take every slot: a guest calling again, and a few behind one router,
+// on their way in or being told why not, beside the guest and watchers already in from there.
+constexpr size_t kCallersPerAddress = 4;
+constexpr size_t kPeersPerAddress = 1 + kMostWatchers + kCallersPerAddress;
 // The network thread's longest wait, with nobody connected.
 constexpr int kIdleMs = 1000;
 // Every connection is in the game this long after its first datagram, or it is let go: one
@@ -84,6 +86,7 @@ struct HostSession::Net {
         bool inUse = false;
         enet_uint32 connectID = 0;
         Clock::time_point since{};
+        uint64_t order = 0;  // of the connections noticed, the first 1
     };
     // The wrong passwords of one address.
     struct Strikes {
@@ -103,6 +106,7 @@ struct HostSession::Net {
     std::vector<Watcher> watchers;
     std::vector<Leaver> leavers;
     std::vector<Slot> slots;
+    uint64_t connectionsNoticed = 0;
     std::map<enet_uint32, Strikes> strikes;
     ENetPeer* guest = nullptr;
     uint64_t guestJoin = 0;
@@ -419,7 +423,8 @@ private:
     }
 
     // Notes when each connection came, ENet's half-open ones too, and lets go of every one that
-    // is not the guest's by kHandshakeTime after it came, and of leavers whose time is up.
+    // is not the guest's or a watcher's by kHandshakeTime after it came, and of leavers whose
+    // time is up; and of the newest callers of an address beyond kCallersPerAddress at once.
     void watchSlots() {
         ENetHost* host = end_.host();
         for (size_t i = 0; i < host->peerCount; ++i) {
@@ -429,8 +434,11 @@ private:
                 slot.inUse = false;
                 continue;
             }
-            if (!slot.inUse || slot.connectID != peer->connectID) slot = {true, peer->connectID, now_};
+            if (!slot.inUse || slot.connectID != peer->connectID) {
+                slot = {true, peer->connectID, now_, ++net_.connectionsNoticed};
+            }
         }
+        keepCallersPerAddress();
         for (size_t i = 0; i < net_.leavers.size();) {
             const Net::Leaver leaver = net_.leavers[i];
             if (leaver.by <= now_) {
@@ -453,6 +461,25 @@ private:
             } else {
                 refused(peer, "it did not finish connecting within 2 seconds");
             }
+            net_.letGo(peer);
+        }
+    }
+
+    void keepCallersPerAddress() {
+        ENetHost* host = end_.host();
+        std::vector<size_t> calling;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED && !net_.isIn(&host->peers[i]))
+                calling.push_back(i);
+        }
+        if (calling.size() <= kCallersPerAddress) return;
+        std::sort(calling.begin(), calling.end(),
+                  [this](size_t a, size_t b) { return net_.slots[a].order < net_.slots[b].order; });
+        std::map<enet_uint32, size_t> from;
+        for (size_t i : calling) {
+            ENetPeer* peer = &host->peers[i];
+            if (++from[peer->address.host] <= kCallersPerAddress) continue;
+            refused(peer, "more than " + std::to_string(kCallersPerAddress) + " calls at once from there");
             net_.letGo(peer);
         }
     }

@@ -764,8 +764,9 @@ TEST_F(NetSession, AWatcherIsShownTheWholeScreenThenWhatTheGuestIsAndNeverTypes)
     EXPECT_EQ(keysAtHost(), (std::vector<TypedKey>{{'4', 0}}));
 }
 
-// Up to eight watch beside the guest; the ninth is told why it is refused, and a watcher's
-// leaving makes room. The host's log and title say how many watch.
+// Up to eight watch beside the guest, all from one address as behind one router; the ninth is
+// told why it is refused, and a watcher's leaving makes room. The host's log and title say how
+// many watch.
 TEST_F(NetSession, TheNinthWatcherIsRefusedWithWhy) {
     startHost();
     game_.text().write("the title page");
@@ -773,11 +774,10 @@ TEST_F(NetSession, TheNinthWatcherIsRefusedWithWhy) {
     std::unique_ptr<GuestSession> guest = join("", error);
     ASSERT_TRUE(guest) << error;
     std::vector<std::unique_ptr<RawGuest>> watchers;
-    for (int i = 0; i < static_cast<int>(kMostWatchers); ++i) {
-        const std::string from = "127.0.0." + std::to_string(2 + i);
-        watchers.push_back(std::make_unique<RawGuest>(host_->port(), from.c_str()));
-        ASSERT_TRUE(watchers.back()->connected()) << from;
-        ASSERT_TRUE(watchers.back()->watch()) << from << ": " << watchers.back()->lastRefused();
+    for (size_t i = 0; i < kMostWatchers; ++i) {
+        watchers.push_back(std::make_unique<RawGuest>(host_->port()));
+        ASSERT_TRUE(watchers.back()->connected()) << i;
+        ASSERT_TRUE(watchers.back()->watch()) << i << ": " << watchers.back()->lastRefused();
     }
     ASSERT_TRUE(eventually([&] { return host_->watchers() == kMostWatchers; }));
     EXPECT_TRUE(logSays("(8 watching)"));
@@ -786,11 +786,11 @@ TEST_F(NetSession, TheNinthWatcherIsRefusedWithWhy) {
     ASSERT_TRUE(title);
     EXPECT_NE(title->find("playing, 8 watching"), std::string::npos) << *title;
 
-    RawGuest ninth(host_->port(), "127.0.0.20");
+    RawGuest ninth(host_->port());
     ASSERT_TRUE(ninth.connected());
     EXPECT_FALSE(ninth.watch());
     EXPECT_EQ(ninth.lastRefused(), "the game has 8 watchers already, as many as it takes; try again when one leaves");
-    EXPECT_TRUE(logSays("refused 127.0.0.20:"));
+    EXPECT_TRUE(logSays("refused 127.0.0.1:"));
     EXPECT_EQ(host_->watchers(), kMostWatchers);
     EXPECT_FALSE(join("", error)) << "nor does a second guest play";
     EXPECT_NE(error.find("has a guest already; --watch watches it"), std::string::npos) << error;
@@ -803,6 +803,33 @@ TEST_F(NetSession, TheNinthWatcherIsRefusedWithWhy) {
     FakePlatform shown;
     follow(*watcher, shown);
     EXPECT_EQ(shown.text().rowBytes(1), game_.text().rowBytes(1));
+}
+
+// Those in from an address do not count against its callers: four may be on their way in at
+// once beside them, and a fifth is let go at once. A watcher needs the password as a guest does.
+TEST_F(NetSession, AnAddressWithWatchersInStillHasItsFourCallersAndWatchersNeedThePassword) {
+    ownClock_ = true;  // no caller runs out of time while the test looks
+    startHost("swordfish");
+    std::string error;
+    EXPECT_FALSE(watch("", error));
+    EXPECT_NE(error.find("asks for a password"), std::string::npos) << error;
+    std::unique_ptr<GuestSession> guest = join("swordfish", error);
+    ASSERT_TRUE(guest) << error;
+    std::vector<std::unique_ptr<GuestSession>> watchers;
+    for (int i = 0; i < 3; ++i) {
+        watchers.push_back(watch("swordfish", error));
+        ASSERT_TRUE(watchers.back()) << error;
+    }
+    ASSERT_TRUE(eventually([&] { return host_->watchers() == 3 && host_->hasGuest(); }));
+    std::vector<std::unique_ptr<RawGuest>> callers;
+    for (int i = 0; i < 5; ++i) {
+        callers.push_back(std::make_unique<RawGuest>(host_->port()));
+        ASSERT_TRUE(callers.back()->connected()) << i;
+    }
+    EXPECT_TRUE(logSays("more than 4 calls at once from there"));
+    callers.pop_back();
+    for (const std::unique_ptr<RawGuest>& caller : callers) EXPECT_TRUE(caller->greet()) << "a caller was let go";
+    EXPECT_EQ(logCount("calls at once"), 1u);
 }
 
 // A watcher that stops reading (a stopped process, a full link) is dropped, and neither the
