@@ -260,6 +260,56 @@ TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
     EXPECT_EQ(*status, 0);
 }
 
+// A watcher in its own window keeps the window's own keys (F12 saves a screenshot, the close
+// button ends it with status 0), and what is typed there reaches nobody: the host's recording
+// has none of it. The host's title and stderr say that one watches, and when it left.
+TEST_F(OnlineTest, AWindowWatcherKeepsItsOwnKeysAndTypesNothing) {
+    XClient xlib;
+    if (!xlib.available()) GTEST_SKIP() << "libX11 cannot be loaded";
+    RunFolder host, watching;
+    const fs::path keyLog = watching.path() / "keys.log";
+    auto logs = [&] {
+        return "host:\n" + readFile(host.path() / "host.log") + "watcher:\n" + readFile(watching.path() / "watch.log");
+    };
+    Child game({ZM_BINARY, "--host", port_, "--record", "rec.txt", "--scale", "1"}, env(), host.path(),
+               host.path() / "host.log");
+    ASSERT_FALSE(findWindow("^ZORBLEMUNK - hosting").empty()) << logs();
+    std::vector<std::string> watcherEnv = env();
+    watcherEnv.push_back("ZORBLEMUNK_TRACE_KEYS=" + keyLog.string());
+    watcherEnv.push_back("XDG_DATA_HOME=" + (watching.path() / "data").string());
+    Child watcher({ZM_BINARY, "--watch", "127.0.0.1:" + port_, "--scale", "1"}, watcherEnv, watching.path(),
+                  watching.path() / "watch.log");
+    const unsigned long window = x_->focusGameWindow("^ZORBLEMUNK - watching at");
+    ASSERT_NE(window, 0u) << logs();
+    window_ = std::stoul(findWindow("^ZORBLEMUNK - hosting"));
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find(", 1 watching") != std::string::npos; }, kPatience))
+        << hostTitle();
+
+    // The title page's keys: a colour game, and the quit.
+    for (const char* key : {"c", "space", "q"})
+        ASSERT_TRUE(x_->pressOnceTaken(key, keyLog, kPatience)) << key << logs();
+    x_->key("F12");
+    EXPECT_TRUE(waitFor(
+        [&] { return readFile(watching.path() / "watch.log").find("screenshot saved as ") != std::string::npos; },
+        kPatience))
+        << logs();
+    ASSERT_TRUE(xlib.requestClose(x_->display(), window));
+    std::optional<int> status = watcher.wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the watcher did not end at its close button: " << logs();
+    EXPECT_EQ(*status, 0) << logs();
+    EXPECT_TRUE(waitFor(
+        [&] { return readFile(host.path() / "host.log").find("left (0 watching)") != std::string::npos; }, kPatience))
+        << logs();
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("watching") == std::string::npos; }, kPatience)) << hostTitle();
+
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+    status = game.wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the host did not end on SIGTERM, or a watcher's q ended it: " << logs();
+    EXPECT_EQ(*status, 0);
+    const std::string recording = readFile(host.path() / "rec.txt");
+    EXPECT_EQ(recording.find(" keys "), std::string::npos) << "the watcher typed at the host:\n" << recording;
+}
+
 // A join that gets nowhere says why and ends with status 4, without a window: nobody answered in
 // its wait, or the address is one the network library cannot reach.
 TEST(OnlineJoin, AJoinThatGetsNowhereSaysWhy) {
