@@ -142,7 +142,7 @@ void defineRunOptions(CLI::App& app, Options& options) {
         ->transform(numberFrom(0, 3600))
         ->type_name("SECONDS");
     app.add_option("--password", options.password,
-                   "Online: the word a guest must know (also ZORBLEMUNK_PASSWORD); never sent")
+                   "Online: the word a guest or watcher must know (also ZORBLEMUNK_PASSWORD); never sent")
         ->type_name("WORD");
 }
 
