@@ -123,21 +123,26 @@ void defineRunOptions(CLI::App& app, Options& options) {
         ->check([](const std::string& port) {
             return net::parsePort(port) ? std::string{} : "the port must be 1 to 65535";
         });
+    const auto anAddress = [](const std::string& address) {
+        return net::parseHostAddress(address, net::kDefaultPort)
+                   ? std::string{}
+                   : "give a host name, an IPv4 address or an IPv6 one ([::1]:PORT with a port), and a port "
+                     "1 to 65535 after a colon";
+    };
     app.add_option("--join", options.join, "Join the online game hosted at HOST (default port 29711)")
         ->type_name("HOST[:PORT]")
-        ->check([](const std::string& address) {
-            return net::parseHostAddress(address, net::kDefaultPort)
-                       ? std::string{}
-                       : "give a host name, an IPv4 address or an IPv6 one ([::1]:PORT with a port), and a port "
-                         "1 to 65535 after a colon";
-        });
+        ->check(anAddress);
+    app.add_option("--watch", options.watch,
+                   "Watch the online game hosted at HOST: see and hear it, never type (up to 8 watch)")
+        ->type_name("HOST[:PORT]")
+        ->check(anAddress);
     app.add_option("--wait", options.joinWait,
-                   "With --join: keep calling a host that does not answer for this long (default " +
+                   "With --join or --watch: keep calling a host that does not answer for this long (default " +
                        std::to_string(net::kDefaultJoinWaitSeconds) + ")")
         ->transform(numberFrom(0, 3600))
         ->type_name("SECONDS");
     app.add_option("--password", options.password,
-                   "Online: the word a guest must know (also ZORBLEMUNK_PASSWORD); never sent")
+                   "Online: the word a guest or watcher must know (also ZORBLEMUNK_PASSWORD); never sent")
         ->type_name("WORD");
 }
 
@@ -176,8 +181,11 @@ void defineChecks(CLI::App& app) {
     const auto option = [&app](const char* name) { return app.get_option(name); };
     CLI::Option* headless = option("--headless");
     option("--host")->excludes(option("--join"))->excludes(headless)->excludes(option("--replay"));
-    option("--wait")->needs(option("--join"));
-    option("--join")->excludes(option("--record"))->excludes(option("--replay"))->excludes(option("--dumps"));
+    option("--host")->excludes(option("--watch"));
+    option("--watch")->excludes(option("--join"));
+    for (const char* guest : {"--join", "--watch"}) {
+        option(guest)->excludes(option("--record"))->excludes(option("--replay"))->excludes(option("--dumps"));
+    }
     headless->needs(option("--script"));
     for (const char* windowOnly :
          {"--scale", "--fullscreen", "--square-pixels", "--integer-scaling", "--scaler", "--crt", "--volume",
@@ -224,8 +232,12 @@ bool versionStandsAlone(int argc, char** argv) {
 bool takeOnlineOptions(const CLI::App& app, Options& options, int argc, char** argv) {
     options.hosting = app.get_option("--host")->count() > 0;
     hidePassword(argc, argv, options.password);
-    if (!options.password.empty() && !options.hosting && options.join.empty()) {
-        std::fprintf(stderr, "zorblemunk: --password goes with --host or --join\n");
+    if (!options.password.empty() && !options.hosting && joinedHost(options).empty()) {
+        std::fprintf(stderr, "zorblemunk: --password goes with --host, --join or --watch\n");
+        return false;
+    }
+    if (app.get_option("--wait")->count() > 0 && joinedHost(options).empty()) {
+        std::fprintf(stderr, "zorblemunk: --wait goes with --join or --watch\n");
         return false;
     }
     return true;

@@ -13,9 +13,9 @@ namespace zm {
 
 // Options that are no settings: they choose what kind of run this is or where settings come
 // from, or they are secrets, which stay out of files.
-inline const std::set<std::string> kNoSettings = {"help",   "version", "headless", "script", "speaker-log",
-                                                  "record", "replay",  "dumps",    "config", "host",
-                                                  "join",   "wait",    "password"};
+inline const std::set<std::string> kNoSettings = {"help",   "version", "headless", "script",  "speaker-log",
+                                                  "record", "replay",  "dumps",    "config",  "host",
+                                                  "join",   "watch",   "wait",     "password"};
 
 struct Options {
     WindowOptions window;
@@ -35,6 +35,7 @@ struct Options {
     std::vector<std::string> host;  // --host [PORT]: empty for the default port
     bool hosting = false;
     std::string join;
+    std::string watch;                            // --watch HOST[:PORT]: join to watch only
     int joinWait = net::kDefaultJoinWaitSeconds;  // --wait SECONDS
     std::string password;
 };
@@ -48,8 +49,14 @@ void defineOptions(CLI::App& app, Options& options);
 [[nodiscard]] bool versionStandsAlone(int argc, char** argv);
 
 // After parsing: notes whether this run hosts, hides the password from the process list and
-// checks that it goes with --host or --join; false with a message when it does not.
+// checks that it goes with --host, --join or --watch, and --wait with one of the last two; false
+// with a message when it does not.
 [[nodiscard]] bool takeOnlineOptions(const CLI::App& app, Options& options, int argc, char** argv);
+
+// The host a guest or watcher joins: --join's or --watch's.
+inline const std::string& joinedHost(const Options& options) {
+    return options.join.empty() ? options.watch : options.join;
+}
 
 // The shared word: --password, or else the environment, which other users cannot read.
 std::string passwordOf(const Options& options);

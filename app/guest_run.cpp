@@ -1,4 +1,4 @@
-// A guest's run: joins the host, then shows its game in the window or follows it headless.
+// A guest's or watcher's run: joins the host, then shows its game in the window or follows it headless.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -26,7 +26,8 @@ int runGuest(Options options) {
     if (!options.headless && !prepareWindow(options)) return kBadScriptStatus;
 #endif
     net::GuestConfig config;
-    config.host = *net::parseHostAddress(options.join, net::kDefaultPort);
+    config.host = *net::parseHostAddress(joinedHost(options), net::kDefaultPort);
+    config.watch = !options.watch.empty();
     config.password = passwordOf(options);
     config.version = ZM_VERSION;
     config.waitMs = options.joinWait * 1000;
@@ -49,7 +50,8 @@ int runGuest(Options options) {
     std::string error;
     std::unique_ptr<net::GuestSession> session = net::GuestSession::join(config, error);
     if (!session) {
-        std::fprintf(stderr, "zorblemunk: cannot join %s: %s\n", options.join.c_str(), error.c_str());
+        std::fprintf(stderr, "zorblemunk: cannot %s %s: %s\n", config.watch ? "watch" : "join",
+                     joinedHost(options).c_str(), error.c_str());
         return net::kConnectionFailedStatus;
     }
 #ifndef ZM_HEADLESS_PROGRAM

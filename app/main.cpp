@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
 #ifndef ZM_HEADLESS_PROGRAM
     if (!options.headless && !zm::applySettings(app, options)) return zm::kBadScriptStatus;
 #endif
-    if (!options.join.empty()) return zm::runGuest(options);
+    if (!zm::joinedHost(options).empty()) return zm::runGuest(options);
 #ifdef ZM_HEADLESS_PROGRAM
     return zm::runHeadless(options);
 #else

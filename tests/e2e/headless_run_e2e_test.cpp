@@ -161,6 +161,10 @@ TEST(CommandLine, BadOptionsExitWith2AndSayWhy) {
         {{"--speaker-log", "s.log"}, "--headless"},
         {{"--headless", "--script", "run.script", "--fullscreen"}, "--fullscreen"},
         {{"--headless", "--script", "missing.script"}, "missing.script: cannot read the script"},
+        {{"--headless", "--script", "run.script", "--wait", "5"}, "--wait goes with --join or --watch"},
+        {{"--headless", "--script", "run.script", "--password", "w"}, "--password goes with --host, --join or --watch"},
+        {{"--watch", "127.0.0.1", "--join", "127.0.0.1"}, "--watch"},
+        {{"--watch", "127.0.0.1:0"}, "--watch"},
     };
     for (const Case& c : cases) {
         RunFolder folder;

@@ -1,8 +1,9 @@
-// Online play between two processes on loopback: the host in its window (a virtual X server),
+// Online play between processes on loopback: the host in its window (a virtual X server),
 // recording, the guest headless following the host's game time. The guest's screens equal the
 // host's at the same moments, its sounds are the host's, the guest's own q is not the host's
-// quit, a guest who leaves shows in the host's title and a new one joins the running game, and
-// the host's recording replays headless to the same dumps.
+// quit, a guest who leaves shows in the host's title and a new one joins the running game, a
+// watcher who comes mid-game sees and hears it as the host does and types nothing, and the
+// host's recording replays headless to the same dumps.
 #include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -43,6 +44,14 @@ constexpr const char* kSecondGuest =
     "9000 shot later.png\n"
     "9300 keys 4\n"
     "10000 shot last.png\n";
+// A watcher comes with it; the keys it types, player 2's and player 1's steering and the host's
+// quit, go nowhere.
+constexpr const char* kWatcher =
+    "9000 shot later.png\n"
+    "9200 keys 2\n"
+    "9400 keys s\n"
+    "9600 keys q\n"
+    "10000 shot last.png\n";
 
 // How many times the recording so far read the time of day: the speed calibration reads it twice
 // before the title page takes a key.
@@ -63,10 +72,10 @@ protected:
 
     std::vector<std::string> env() const { return {"DISPLAY=" + x_->display(), "SDL_AUDIODRIVER=dummy"}; }
 
-    std::unique_ptr<Child> startGuest(const RunFolder& folder, const std::string& script) {
+    std::unique_ptr<Child> startGuest(const RunFolder& folder, const std::string& script, const char* how = "--join") {
         writeFile(folder.path() / "guest.txt", script);
         return std::make_unique<Child>(
-            std::vector<std::string>{ZM_BINARY, "--join", "127.0.0.1:" + port_, "--headless", "--script", "guest.txt",
+            std::vector<std::string>{ZM_BINARY, how, "127.0.0.1:" + port_, "--headless", "--script", "guest.txt",
                                      "--speaker-log", "speaker.txt"},
             env(), folder.path(), folder.path() / "guest.log");
     }
@@ -94,13 +103,14 @@ protected:
 };
 
 TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
-    RunFolder host, first, second;
+    RunFolder host, first, second, watching;
     const fs::path keyLog = host.path() / "keys.log";
     // The host's log, the guests' and the recording, for every failure.
     auto logs = [&] {
         return "host:\n" + readFile(host.path() / "host.log") + "first guest:\n" +
                readFile(first.path() / "guest.log") + "second guest:\n" + readFile(second.path() / "guest.log") +
-               "recording:\n" + readFile(host.path() / "rec.txt");
+               "watcher:\n" + readFile(watching.path() / "guest.log") + "recording:\n" +
+               readFile(host.path() / "rec.txt");
     };
     writeFile(host.path() / "dumps.txt", kHostDumps);
     // The guests follow the host's game time: it must not stand still for want of the keyboard.
@@ -131,10 +141,16 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
         << hostTitle();
 
     guest = startGuest(second, kSecondGuest);
+    std::unique_ptr<Child> watcher = startGuest(watching, kWatcher, "--watch");
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find(", 1 watching") != std::string::npos; }, kPatience))
+        << hostTitle();
     waitFor([&] { return fs::exists(host.path() / "last.png") || game.wait(0ms); }, kPatience);
     ASSERT_TRUE(fs::exists(host.path() / "last.png")) << logs();
     waitFor([&] { return fs::exists(second.path() / "last.png") || guest->wait(0ms); }, kPatience);
     ASSERT_TRUE(fs::exists(second.path() / "last.png")) << logs();
+    waitFor([&] { return fs::exists(watching.path() / "last.png") || watcher->wait(0ms); }, kPatience);
+    ASSERT_TRUE(fs::exists(watching.path() / "last.png")) << logs();
+    EXPECT_NE(readFile(host.path() / "host.log").find("(1 watching)"), std::string::npos) << logs();
     ASSERT_TRUE(x_->pressOnceTaken("q", keyLog, kPatience)) << "q did not reach the host: " << logs();
     status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value()) << "the host did not quit on its q: " << logs();
@@ -143,9 +159,13 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
     ASSERT_TRUE(status.has_value()) << "the second guest went on after the host quit: " << logs();
     EXPECT_EQ(*status, 0);
     EXPECT_NE(readFile(second.path() / "guest.log").find("the host ended the game"), std::string::npos);
+    status = watcher->wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the watcher went on after the host quit: " << logs();
+    EXPECT_EQ(*status, 0) << logs();
 
     expectSame(host, first, {"ready.png", "early.png"}, "the first guest");
     expectSame(host, second, {"later.png", "last.png"}, "the second guest");
+    expectSame(host, watching, {"later.png", "last.png"}, "the watcher");
 
     // The guest's keys are keys of the recording like the host's: player 2's, and not its q.
     const std::string recording = readFile(host.path() / "rec.txt");
@@ -153,6 +173,9 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
     EXPECT_NE(recording.find(" keys 8\n"), std::string::npos) << recording;
     EXPECT_NE(recording.find(" keys 4\n"), std::string::npos) << recording;
     EXPECT_EQ(recording.find(" keys q\n"), recording.rfind(" keys q\n")) << "only the host's q:\n" << recording;
+    for (const char* watchersKey : {" keys 2\n", " keys s\n"}) {
+        EXPECT_EQ(recording.find(watchersKey), std::string::npos) << "the watcher typed" << watchersKey << recording;
+    }
 
     RunFolder replay;
     writeFile(replay.path() / "rec.txt", recording);
@@ -161,18 +184,23 @@ TEST_F(OnlineTest, GuestsSeeAndHearTheHostsGameWhichReplaysExactly) {
     expectSame(host, replay, {"ready.png", "early.png", "early.json", "later.png", "last.png", "last.json"},
                "the headless replay");
 
-    // What the first guest heard from the start of play on is what the game asked for.
-    auto fromPlay = [](const std::string& log) {
+    // What the first guest heard from the start of play on is what the game asked for, and so
+    // is what the watcher heard once it was in.
+    auto between = [](const std::string& log, long from, long to) {
         std::istringstream in(log);
         std::string line, out;
         while (std::getline(in, line)) {
-            if (std::stol(line) >= 3000 && std::stol(line) < 4500) out += line + "\n";
+            if (std::stol(line) >= from && std::stol(line) < to) out += line + "\n";
         }
         return out;
     };
-    std::string heard = fromPlay(readFile(first.path() / "speaker.txt"));
+    const std::string asked = readFile(replay.path() / "speaker.txt");
+    std::string heard = between(readFile(first.path() / "speaker.txt"), 3000, 4500);
     EXPECT_FALSE(heard.empty());
-    EXPECT_EQ(heard, fromPlay(readFile(replay.path() / "speaker.txt")));
+    EXPECT_EQ(heard, between(asked, 3000, 4500));
+    heard = between(readFile(watching.path() / "speaker.txt"), 9000, 10000);
+    EXPECT_FALSE(heard.empty());
+    EXPECT_EQ(heard, between(asked, 9000, 10000)) << "what the watcher heard";
 }
 
 // A guest in its own window, started before the host, calls until the host listens; it shows
@@ -230,6 +258,56 @@ TEST_F(OnlineTest, AWindowGuestShowsTheHostsScreenAndLeavesOnSigterm) {
     status = game.wait(kPatience);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
+}
+
+// A watcher in its own window keeps the window's own keys (F12 saves a screenshot, the close
+// button ends it with status 0), and what is typed there reaches nobody: the host's recording
+// has none of it. The host's title and stderr say that one watches, and when it left.
+TEST_F(OnlineTest, AWindowWatcherKeepsItsOwnKeysAndTypesNothing) {
+    XClient xlib;
+    if (!xlib.available()) GTEST_SKIP() << "libX11 cannot be loaded";
+    RunFolder host, watching;
+    const fs::path keyLog = watching.path() / "keys.log";
+    auto logs = [&] {
+        return "host:\n" + readFile(host.path() / "host.log") + "watcher:\n" + readFile(watching.path() / "watch.log");
+    };
+    Child game({ZM_BINARY, "--host", port_, "--record", "rec.txt", "--scale", "1"}, env(), host.path(),
+               host.path() / "host.log");
+    ASSERT_FALSE(findWindow("^ZORBLEMUNK - hosting").empty()) << logs();
+    std::vector<std::string> watcherEnv = env();
+    watcherEnv.push_back("ZORBLEMUNK_TRACE_KEYS=" + keyLog.string());
+    watcherEnv.push_back("XDG_DATA_HOME=" + (watching.path() / "data").string());
+    Child watcher({ZM_BINARY, "--watch", "127.0.0.1:" + port_, "--scale", "1"}, watcherEnv, watching.path(),
+                  watching.path() / "watch.log");
+    const unsigned long window = x_->focusGameWindow("^ZORBLEMUNK - watching at");
+    ASSERT_NE(window, 0u) << logs();
+    window_ = std::stoul(findWindow("^ZORBLEMUNK - hosting"));
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find(", 1 watching") != std::string::npos; }, kPatience))
+        << hostTitle();
+
+    // The title page's keys: a colour game, and the quit.
+    for (const char* key : {"c", "space", "q"})
+        ASSERT_TRUE(x_->pressOnceTaken(key, keyLog, kPatience)) << key << logs();
+    x_->key("F12");
+    EXPECT_TRUE(waitFor(
+        [&] { return readFile(watching.path() / "watch.log").find("screenshot saved as ") != std::string::npos; },
+        kPatience))
+        << logs();
+    ASSERT_TRUE(xlib.requestClose(x_->display(), window));
+    std::optional<int> status = watcher.wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the watcher did not end at its close button: " << logs();
+    EXPECT_EQ(*status, 0) << logs();
+    EXPECT_TRUE(waitFor(
+        [&] { return readFile(host.path() / "host.log").find("left (0 watching)") != std::string::npos; }, kPatience))
+        << logs();
+    EXPECT_TRUE(waitFor([&] { return hostTitle().find("watching") == std::string::npos; }, kPatience)) << hostTitle();
+
+    ASSERT_EQ(kill(game.pid(), SIGTERM), 0);
+    status = game.wait(kPatience);
+    ASSERT_TRUE(status.has_value()) << "the host did not end on SIGTERM, or a watcher's q ended it: " << logs();
+    EXPECT_EQ(*status, 0);
+    const std::string recording = readFile(host.path() / "rec.txt");
+    EXPECT_EQ(recording.find(" keys "), std::string::npos) << "the watcher typed at the host:\n" << recording;
 }
 
 // A join that gets nowhere says why and ends with status 4, without a window: nobody answered in

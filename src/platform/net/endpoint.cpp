@@ -32,6 +32,7 @@ Endpoint::~Endpoint() {
 bool Endpoint::open(const ENetAddress* address, size_t peers) {
     host_ = enet_host_create(address, peers, kChannels, 0, 0);
     if (!host_) return false;
+    held_.assign(host_->peerCount, Held{this});
     // ENet's own limit is 32 MB, which a caller could make it set aside before saying a word.
     host_->maximumPacketSize = kLargestMessage;
     enet_host_compress_with_range_coder(host_);
@@ -41,15 +42,24 @@ bool Endpoint::open(const ENetAddress* address, size_t peers) {
 ENetPeer* Endpoint::connect(const ENetAddress& address) { return enet_host_connect(host_, &address, kChannels, 0); }
 
 void Endpoint::released(ENetPacket* packet) {
-    auto* end = static_cast<Endpoint*>(packet->userData);
-    if (end) end->bytesInFlight_ -= std::min(end->bytesInFlight_, packet->dataLength);
+    auto* held = static_cast<Held*>(packet->userData);
+    if (!held) return;
+    held->bytes -= std::min(held->bytes, packet->dataLength);
+    held->end->bytesInFlight_ -= std::min(held->end->bytesInFlight_, packet->dataLength);
+}
+
+size_t Endpoint::bytesInFlight(const ENetPeer* peer) const {
+    const auto place = static_cast<size_t>(peer - host_->peers);
+    return place < held_.size() ? held_[place].bytes : 0;
 }
 
 void Endpoint::send(ENetPeer* peer, const Bytes& bytes) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
     if (!packet) return;
-    packet->userData = this;
+    Held& held = held_[static_cast<size_t>(peer - host_->peers)];
+    packet->userData = &held;
     packet->freeCallback = released;
+    held.bytes += bytes.size();
     bytesInFlight_ += bytes.size();
     if (enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <enet/enet.h>
 #include <string>
+#include <vector>
 
 #include "platform/net/net_wait.h"
 #include "platform/net/wire.h"
@@ -45,8 +46,10 @@ public:
 
     // Sends the bytes to the peer, reliably and in order. A packet ENet will not take is dropped.
     void send(ENetPeer* peer, const Bytes& bytes);
-    // The bytes sent that ENet still holds: not yet acknowledged, or not yet let go of.
+    // The bytes sent that ENet still holds: not yet acknowledged, or not yet let go of; of all
+    // peers, or of one.
     size_t bytesInFlight() const { return bytesInFlight_; }
+    size_t bytesInFlight(const ENetPeer* peer) const;
 
     // Tells the peer why we leave, and waits a moment for it to hear.
     void sayGoodbye(ENetPeer* peer, Leaving why) { net::sayGoodbye(host_, peer, why); }
@@ -55,11 +58,18 @@ public:
     static void timeOutWhenSilent(ENetPeer* peer);
 
 private:
+    // What one of ENet's peers holds of ours. ENet lets go of a peer's packets when it resets
+    // the peer, before the peer is used again.
+    struct Held {
+        Endpoint* end;
+        size_t bytes = 0;
+    };
     static void released(ENetPacket* packet);
 
     ENetHost* host_ = nullptr;
     Waker waker_;
     size_t bytesInFlight_ = 0;
+    std::vector<Held> held_;  // one for each of ENet's peers, by its place
 };
 
 }  // namespace zm::net

@@ -155,6 +155,7 @@ std::unique_ptr<GuestSession> GuestSession::join(const GuestConfig& config, std:
         bool answered = false;
         hello.version = config.version;
         hello.nonce = randomNonce();
+        hello.watch = config.watch;
         challenge = net->ask(encode(hello), decodeChallenge, error, answered);
         if (answered) break;
         if (Clock::now() >= end) return nullptr;
@@ -184,7 +185,10 @@ std::unique_ptr<GuestSession> GuestSession::join(const GuestConfig& config, std:
 }
 
 GuestSession::GuestSession(const GuestConfig& config, std::unique_ptr<Net> net)
-    : where_(hostAndPort(config.host)), net_(std::move(net)), notice_("ZORBLEMUNK - guest at " + where_) {}
+    : where_(hostAndPort(config.host)),
+      watching_(config.watch),
+      net_(std::move(net)),
+      notice_((config.watch ? "ZORBLEMUNK - watching at " : "ZORBLEMUNK - guest at ") + where_) {}
 
 GuestSession::~GuestSession() {
     stopping_ = true;
@@ -206,6 +210,7 @@ void GuestSession::waitForUpdate(int timeoutMs) {
 }
 
 void GuestSession::sendKeys(const std::vector<TypedKey>& keys) {
+    if (watching_) return;
     for (size_t first = 0; first < keys.size(); first += kMaxKeysPerMessage) {
         Keys m;
         m.sequence = sequence_++;

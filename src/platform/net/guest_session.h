@@ -1,7 +1,8 @@
 #pragma once
 // The guest's side of online play: it joins a host (the handshake, the password's proof), then
 // a network thread brings the host's updates in the order they were made and sends the keys
-// typed here. When the host goes away the session says why and with what exit status.
+// typed here. A watcher joins the same way and only sees and hears: it sends no keys. When the
+// host goes away the session says why and with what exit status.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -32,6 +33,7 @@ struct GuestConfig {
     std::string version;  // the game's; the host must run the same
     // How long (ms) to keep calling before saying that nothing answered.
     int waitMs = kDefaultJoinWaitSeconds * 1000;
+    bool watch = false;  // only watch: see and hear the game, never type
 };
 
 struct SessionEnd {
@@ -55,6 +57,8 @@ public:
     void waitForUpdate(int timeoutMs);
     // Sends keys typed here, in order.
     void sendKeys(const std::vector<TypedKey>& keys);
+    // Whether this side only watches, and so sends no keys.
+    bool watching() const { return watching_; }
     // Once the session is over: why, and the exit status.
     std::optional<SessionEnd> ended();
     // The update of that game time is on the guest's screens now (for the trace).
@@ -71,6 +75,7 @@ private:
     void finish(SessionEnd end);
 
     std::string where_;
+    bool watching_ = false;
     std::unique_ptr<Net> net_;
     NetTrace trace_;
     Mac keysKey_{};

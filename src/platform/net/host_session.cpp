@@ -18,11 +18,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One guest playing, and room around it for callers: those on their way in, those being told
+// One guest playing and its watchers, and room around them for callers: those on their way in, those being told
 // why not, and those that never finish, each of which holds its slot for kHandshakeTime at most.
 constexpr size_t kPeerSlots = 32;
-// So that one address cannot take every slot: a guest calling again, and a few behind one router.
-constexpr size_t kPeersPerAddress = 4;
+// So that one address cannot take every slot: a guest calling again, and a few behind one router,
+// on their way in or being told why not, beside the guest and watchers already in from there.
+constexpr size_t kCallersPerAddress = 4;
+constexpr size_t kPeersPerAddress = 1 + kMostWatchers + kCallersPerAddress;
 // The network thread's longest wait, with nobody connected.
 constexpr int kIdleMs = 1000;
 // Every connection is in the game this long after its first datagram, or it is let go: one
@@ -69,6 +71,7 @@ struct HostSession::Net {
         ENetPeer* peer;
         bool saidHello = false;
         uint16_t protocol = 0;  // the hello's, once it came
+        bool watch = false;     // the hello's: it comes to watch
         Nonce hostNonce{};
         Nonce guestNonce{};
     };
@@ -83,6 +86,7 @@ struct HostSession::Net {
         bool inUse = false;
         enet_uint32 connectID = 0;
         Clock::time_point since{};
+        uint64_t order = 0;  // of the connections noticed, the first 1
     };
     // The wrong passwords of one address.
     struct Strikes {
@@ -90,9 +94,19 @@ struct HostSession::Net {
         Clock::time_point nextTry{};
     };
 
+    // One who watches: it is shown the game, and any key it sends is refused.
+    struct Watcher {
+        ENetPeer* peer;
+        uint64_t join;
+        std::string who;
+        bool typed = false;  // it sent keys, and was told so in the log
+    };
+
     std::vector<Caller> callers;  // connected, not yet in
+    std::vector<Watcher> watchers;
     std::vector<Leaver> leavers;
     std::vector<Slot> slots;
+    uint64_t connectionsNoticed = 0;
     std::map<enet_uint32, Strikes> strikes;
     ENetPeer* guest = nullptr;
     uint64_t guestJoin = 0;
@@ -105,6 +119,20 @@ struct HostSession::Net {
         auto it = std::find_if(callers.begin(), callers.end(), [peer](const Caller& c) { return c.peer == peer; });
         return it == callers.end() ? nullptr : &*it;
     }
+
+    Watcher* watcherOf(const ENetPeer* peer) {
+        auto it = std::find_if(watchers.begin(), watchers.end(), [peer](const Watcher& w) { return w.peer == peer; });
+        return it == watchers.end() ? nullptr : &*it;
+    }
+
+    // The peer of the guest or watcher of that join, while it is in.
+    ENetPeer* peerOf(uint64_t join) {
+        if (guest && join == guestJoin) return guest;
+        auto it = std::find_if(watchers.begin(), watchers.end(), [join](const Watcher& w) { return w.join == join; });
+        return it == watchers.end() ? nullptr : it->peer;
+    }
+
+    bool isIn(const ENetPeer* peer) { return peer == guest || watcherOf(peer); }
 
     void forget(ENetPeer* peer) {
         std::erase_if(callers, [peer](const Caller& c) { return c.peer == peer; });
@@ -164,6 +192,7 @@ std::string HostSession::titleOf(const std::string& state) const {
     std::string title = "ZORBLEMUNK - hosting on port " + std::to_string(config_.port);
     if (config_.password.empty()) title += ", open to anyone";
     title += ", " + state;
+    if (const size_t watching = watchers_.load(); watching > 0) title += ", " + std::to_string(watching) + " watching";
     if (!lastRefused_.empty()) title += "; refused " + lastRefused_;
     return title;
 }
@@ -188,28 +217,61 @@ HostSession::~HostSession() {
 
 // ---- Game thread -------------------------------------------------------------------------------
 
+// The picture as it changed since it was last collected; nothing when the platform's screens
+// are as they were.
 void HostSession::collect(const Platform& platform, std::vector<Change>& changes) {
-    uint64_t guest = guest_.load();
-    if (guest != sentTo_) {
-        // A new guest: everything as it stands, and the tone now sounding.
-        sentTo_ = guest;
-        copy_.reset();
-        modeSeen_ = 0;
-    }
     const bool same = platform.framebuffer().generation == framebufferSeen_ &&
                       platform.text().generation() == textSeen_ && platform.displayMode() == modeSeen_;
     if (same) return;
-    const bool whole = modeSeen_ == 0;
     framebufferSeen_ = platform.framebuffer().generation;
     textSeen_ = platform.text().generation();
     modeSeen_ = platform.displayMode();
     copy_.collect(platform, changes);
-    if (whole && tone_ != 0) {
+}
+
+// Those who came in since the last look get everything as it stands and the tone now sounding,
+// after those shown already are brought to this moment: from then on one stream of changes,
+// the same for everyone, keeps them all as the host is. Those who left are forgotten.
+void HostSession::followViewers(const Platform& platform, int64_t gameMs) {
+    const uint64_t changed = viewersChanged_.load();
+    if (changed == viewersSeen_) return;
+    viewersSeen_ = changed;
+    std::vector<uint64_t> now;
+    {
+        std::lock_guard lock(mutex_);
+        now = viewers_;
+    }
+    const auto in = [](const std::vector<uint64_t>& joins, uint64_t join) {
+        return std::find(joins.begin(), joins.end(), join) != joins.end();
+    };
+    std::erase_if(shown_, [&](uint64_t join) { return !in(now, join); });
+    if (shown_.empty()) gathered_.clear();  // for those who have gone
+    std::vector<uint64_t> newcomers;
+    for (uint64_t join : now) {
+        if (!in(shown_, join)) newcomers.push_back(join);
+    }
+    if (newcomers.empty()) return;
+    if (!shown_.empty()) {
+        gather(gameMs);
+        collect(platform, gathered_);
+        sendGathered();
+    }
+    ScreenCopy whole;
+    Update first;
+    first.gameMs = static_cast<uint64_t>(std::max<int64_t>(gameMs, 0));
+    whole.collect(platform, first.changes);
+    if (tone_ != 0) {
         Change c;
         c.kind = Change::Kind::tone;
         c.value = static_cast<uint32_t>(tone_);
-        changes.push_back(std::move(c));
+        first.changes.push_back(std::move(c));
     }
+    copy_ = std::move(whole);
+    framebufferSeen_ = platform.framebuffer().generation;
+    textSeen_ = platform.text().generation();
+    modeSeen_ = platform.displayMode();
+    queue(first, newcomers);
+    shown_.insert(shown_.end(), newcomers.begin(), newcomers.end());
 }
 
 // The changes of one moment are gathered and handed to the network thread together when the
@@ -217,9 +279,8 @@ void HostSession::collect(const Platform& platform, std::vector<Change>& changes
 // game thread hardly more with a guest than without: a message and a wake-up for each would
 // make the calibration time the network instead of the machine, and the game's speed with it.
 // The guest gets the same changes in the same order at the same game times.
-void HostSession::gather(uint64_t guest, int64_t gameMs) {
-    if (!gathered_.empty() && (guest != gatheredFor_ || gameMs != gatheredMs_)) sendGathered();
-    gatheredFor_ = guest;
+void HostSession::gather(int64_t gameMs) {
+    if (!gathered_.empty() && gameMs != gatheredMs_) sendGathered();
     gatheredMs_ = gameMs;
 }
 
@@ -228,6 +289,10 @@ void HostSession::sendGathered() {
     Update update;
     update.gameMs = static_cast<uint64_t>(std::max<int64_t>(gatheredMs_, 0));
     update.changes.swap(gathered_);
+    queue(update, shown_);
+}
+
+void HostSession::queue(const Update& update, const std::vector<uint64_t>& to) {
     std::vector<Bytes> parts = encodeInParts(update);
     for (const Bytes& bytes : parts) {
         updateBytes_ += bytes.size();
@@ -235,31 +300,31 @@ void HostSession::sendGathered() {
     }
     {
         std::lock_guard lock(mutex_);
-        for (Bytes& bytes : parts) outbox_.push_back({gatheredFor_, std::move(bytes)});
+        for (Bytes& bytes : parts) outbox_.push_back({to, std::move(bytes)});
     }
     net_->end.wake();
 }
 
 void HostSession::showing(const Platform& platform, int64_t gameMs) {
-    uint64_t guest = guest_.load();
-    if (guest == 0) {
-        gathered_.clear();  // for a guest who has gone
+    followViewers(platform, gameMs);
+    if (shown_.empty()) {
+        gathered_.clear();  // for those who have gone
         return;
     }
-    gather(guest, gameMs);
+    gather(gameMs);
     collect(platform, gathered_);
     sendGathered();
 }
 
 void HostSession::speaker(const Platform& platform, int64_t gameMs, std::optional<int> hz) {
+    followViewers(platform, gameMs);  // a newcomer hears the tone sounding before this request
     // A request of 18 Hz or less changes nothing on either side (a negative one is such a
     // request too); it still goes out, as the guest's speaker log shows what the game asked for.
     const int asked = hz ? std::max(*hz, 0) : 0;
     if (!hz) tone_ = 0;
     if (asked > kHighestIgnoredHz) tone_ = asked;
-    uint64_t guest = guest_.load();
-    if (guest == 0) return;
-    gather(guest, gameMs);
+    if (shown_.empty()) return;
+    gather(gameMs);
     collect(platform, gathered_);  // the picture as it stood when the tone began
     Change c;
     c.kind = hz ? Change::Kind::tone : Change::Kind::silence;
@@ -269,9 +334,9 @@ void HostSession::speaker(const Platform& platform, int64_t gameMs, std::optiona
 }
 
 void HostSession::bell(const Platform& platform, int64_t gameMs) {
-    uint64_t guest = guest_.load();
-    if (guest == 0) return;
-    gather(guest, gameMs);
+    followViewers(platform, gameMs);
+    if (shown_.empty()) return;
+    gather(gameMs);
     collect(platform, gathered_);
     gathered_.push_back(Change{});
     if (gathered_.size() >= kChangesPerUpdate) sendGathered();
@@ -309,8 +374,13 @@ public:
             while (enet_host_service(end_.host(), &event, 0) > 0) handle(event);
             now_ = now();
             watchSlots();
-            if (net_.guest && end_.bytesInFlight() > kMaxBytesInFlight) {
+            if (net_.guest && end_.bytesInFlight(net_.guest) > kMaxBytesInFlight) {
                 dropGuest(Leaving::fellBehind, "the guest fell too far behind; it was sent away");
+            }
+            for (size_t i = net_.watchers.size(); i-- > 0;) {
+                if (end_.bytesInFlight(net_.watchers[i].peer) > kMaxBytesInFlight) {
+                    dropWatcher(i, Leaving::fellBehind, "fell too far behind; it was sent away");
+                }
             }
             enet_host_flush(end_.host());
             if (session_.trace_.enabled() && end_.host()->totalSentData != wireSeen) {
@@ -320,9 +390,12 @@ public:
         }
     }
 
-    // The host quits: tell the guest.
+    // The host quits: tell the guest and the watchers.
     void sayGoodbye() {
-        if (net_.guest) end_.sayGoodbye(net_.guest, Leaving::hostQuit);
+        std::vector<ENetPeer*> in;
+        if (net_.guest) in.push_back(net_.guest);
+        for (const Net::Watcher& w : net_.watchers) in.push_back(w.peer);
+        net::sayGoodbye(end_.host(), std::move(in), Leaving::hostQuit);
     }
 
 private:
@@ -333,7 +406,9 @@ private:
             out.swap(session_.outbox_);
         }
         for (const Outgoing& o : out) {
-            if (net_.guest && o.guest == net_.guestJoin) end_.send(net_.guest, o.bytes);
+            for (uint64_t join : o.to) {
+                if (ENetPeer* peer = net_.peerOf(join)) end_.send(peer, o.bytes);
+            }
         }
     }
 
@@ -348,7 +423,8 @@ private:
     }
 
     // Notes when each connection came, ENet's half-open ones too, and lets go of every one that
-    // is not the guest's by kHandshakeTime after it came, and of leavers whose time is up.
+    // is not the guest's or a watcher's by kHandshakeTime after it came, and of leavers whose
+    // time is up; and of the newest callers of an address beyond kCallersPerAddress at once.
     void watchSlots() {
         ENetHost* host = end_.host();
         for (size_t i = 0; i < host->peerCount; ++i) {
@@ -358,8 +434,11 @@ private:
                 slot.inUse = false;
                 continue;
             }
-            if (!slot.inUse || slot.connectID != peer->connectID) slot = {true, peer->connectID, now_};
+            if (!slot.inUse || slot.connectID != peer->connectID) {
+                slot = {true, peer->connectID, now_, ++net_.connectionsNoticed};
+            }
         }
+        keepCallersPerAddress();
         for (size_t i = 0; i < net_.leavers.size();) {
             const Net::Leaver leaver = net_.leavers[i];
             if (leaver.by <= now_) {
@@ -374,7 +453,7 @@ private:
         for (size_t i = 0; i < host->peerCount; ++i) {
             ENetPeer* peer = &host->peers[i];
             const Net::Slot& slot = net_.slots[i];
-            if (!slot.inUse || peer == net_.guest || now_ - slot.since < kHandshakeTime || leaving(peer)) continue;
+            if (!slot.inUse || net_.isIn(peer) || now_ - slot.since < kHandshakeTime || leaving(peer)) continue;
             if (peer->state == ENET_PEER_STATE_DISCONNECTED) continue;
             if (net_.callerOf(peer)) {
                 refused(peer, "it did not finish joining within 2 seconds");
@@ -382,6 +461,25 @@ private:
             } else {
                 refused(peer, "it did not finish connecting within 2 seconds");
             }
+            net_.letGo(peer);
+        }
+    }
+
+    void keepCallersPerAddress() {
+        ENetHost* host = end_.host();
+        std::vector<size_t> calling;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED && !net_.isIn(&host->peers[i]))
+                calling.push_back(i);
+        }
+        if (calling.size() <= kCallersPerAddress) return;
+        std::sort(calling.begin(), calling.end(),
+                  [this](size_t a, size_t b) { return net_.slots[a].order < net_.slots[b].order; });
+        std::map<enet_uint32, size_t> from;
+        for (size_t i : calling) {
+            ENetPeer* peer = &host->peers[i];
+            if (++from[peer->address.host] <= kCallersPerAddress) continue;
+            refused(peer, "more than " + std::to_string(kCallersPerAddress) + " calls at once from there");
             net_.letGo(peer);
         }
     }
@@ -411,6 +509,8 @@ private:
                 now_ = now();
                 if (event.peer == net_.guest) {
                     onGuestMessage(bytes);
+                } else if (Net::Watcher* watcher = net_.watcherOf(event.peer)) {
+                    onWatcherMessage(*watcher, bytes);
                 } else if (Net::Caller* caller = net_.callerOf(event.peer)) {
                     if (!caller->saidHello) {
                         onHello(*caller, bytes);
@@ -426,6 +526,12 @@ private:
                     guestGone(event.data == static_cast<enet_uint32>(Leaving::guestLeft)
                                   ? "the guest left"
                                   : "the guest stopped answering; it was sent away");
+                }
+                if (Net::Watcher* watcher = net_.watcherOf(event.peer)) {
+                    watcherGone(static_cast<size_t>(watcher - net_.watchers.data()),
+                                event.data == static_cast<enet_uint32>(Leaving::guestLeft)
+                                    ? "left"
+                                    : "stopped answering; it was sent away");
                 }
                 net_.forget(event.peer);
                 break;
@@ -443,6 +549,7 @@ private:
         }
         caller.saidHello = true;
         caller.protocol = hello->protocol;
+        caller.watch = hello->watch;
         if (hello->protocol != kProtocolVersion || hello->version != config_.version) {
             const std::string host =
                 "the host runs zorblemunk " + config_.version + " (protocol " + std::to_string(kProtocolVersion) + ")";
@@ -471,8 +578,18 @@ private:
             return;
         }
         if (!config_.password.empty() && !passwordTaken(caller, *answer)) return;
+        if (caller.watch) {
+            if (net_.watchers.size() >= kMostWatchers) {
+                const std::string most = std::to_string(kMostWatchers);
+                refuse(peer, most + " watch already",
+                       "the game has " + most + " watchers already, as many as it takes; try again when one leaves");
+                return;
+            }
+            seatWatcher(peer);
+            return;
+        }
         if (net_.guest) {
-            refuse(peer, "a guest is playing already", "the game has a guest already");
+            refuse(peer, "a guest is playing already", "the game has a guest already; --watch watches it");
             return;
         }
         if (!config_.password.empty()) {
@@ -530,9 +647,64 @@ private:
         Endpoint::timeOutWhenSilent(peer);
         end_.send(peer, encodeJoined());
         session_.guest_ = net_.guestJoin;
+        publishViewers();
         config_.log("guest " + who + " joined");
         session_.lastRefused_.clear();
         setState("guest " + who + " playing");
+    }
+
+    // The caller watches from now on.
+    void seatWatcher(ENetPeer* peer) {
+        const std::string who = addressOf(peer);
+        net_.forget(peer);
+        net_.watchers.push_back({peer, ++net_.joins, who});
+        Endpoint::timeOutWhenSilent(peer);
+        end_.send(peer, encodeJoined());
+        publishViewers();
+        config_.log("watcher " + who + " joined (" + watching() + ")");
+        setState(state_);
+    }
+
+    std::string watching() const { return std::to_string(net_.watchers.size()) + " watching"; }
+
+    // Tells the game thread who is in now, to be shown the game.
+    void publishViewers() {
+        {
+            std::lock_guard lock(session_.mutex_);
+            session_.viewers_.clear();
+            if (net_.guest) session_.viewers_.push_back(net_.guestJoin);
+            for (const Net::Watcher& w : net_.watchers) session_.viewers_.push_back(w.join);
+        }
+        session_.watchers_ = net_.watchers.size();
+        ++session_.viewersChanged_;
+        session_.notice_.wake();
+    }
+
+    // A watcher's keys are never typed; it is told so in the log once. Anything else is no
+    // message of ours, and it is sent away.
+    void onWatcherMessage(Net::Watcher& watcher, std::span<const uint8_t> bytes) {
+        if (!decodeKeys(bytes)) {
+            dropWatcher(static_cast<size_t>(&watcher - net_.watchers.data()), Leaving::badMessage,
+                        "sent a message that is not a key; it was sent away");
+            return;
+        }
+        if (!watcher.typed) config_.log("keys from watcher " + watcher.who + " refused: a watcher never types");
+        watcher.typed = true;
+    }
+
+    void watcherGone(size_t index, const std::string& why) {
+        const std::string who = net_.watchers[index].who;
+        net_.watchers.erase(net_.watchers.begin() + static_cast<std::ptrdiff_t>(index));
+        publishViewers();
+        config_.log("watcher " + who + " " + why + " (" + watching() + ")");
+        setState(state_);
+    }
+
+    void dropWatcher(size_t index, Leaving reason, const std::string& why) {
+        ENetPeer* peer = net_.watchers[index].peer;
+        enet_peer_disconnect(peer, static_cast<enet_uint32>(reason));
+        watcherGone(index, why);
+        net_.sendAway(peer, now() + kLeavingTime);
     }
 
     // The guest's keys, in sequence and (with a password) under the session's key, or it is sent away.
@@ -561,6 +733,7 @@ private:
         net_.guest = nullptr;
         net_.guestJoin = 0;
         session_.guest_ = 0;
+        publishViewers();
         config_.log(why);
         setState("the guest left");
     }

@@ -1,10 +1,11 @@
 #pragma once
-// The host's side of online play: it listens on a UDP port (ENet), lets one guest join after
-// the handshake (same protocol and game version, and the password when one is set), sends the
-// guest every change of the screens and every speaker request as they happen, and hands the
-// guest's keys to the game thread, which types those the guest may use. The game never waits
-// for the network: a guest that leaves, stalls or talks nonsense is dropped and the game goes on;
-// a guest may join again at any time and is sent the whole screen.
+// The host's side of online play: it listens on a UDP port (ENet), lets one guest and up to
+// kMostWatchers watchers join after the handshake (same protocol and game version, and the
+// password when one is set), sends each of them the whole screen and from then on every change of
+// the screens and every speaker request as they happen, and hands the guest's keys to the game
+// thread, which types those the guest may use; a watcher never types. The game never waits for
+// the network: a guest or watcher that leaves, stalls, falls behind or talks nonsense is dropped
+// and the game goes on; either may join again at any time and is sent the whole screen.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +28,8 @@ namespace zm::net {
 
 // The changes of one moment go to the guest together, in updates of this many at most.
 inline constexpr size_t kChangesPerUpdate = 256;
+// Watchers beside the guest, at most.
+inline constexpr size_t kMostWatchers = 8;
 
 struct HostConfig {
     uint16_t port = kDefaultPort;
@@ -34,7 +37,7 @@ struct HostConfig {
     std::string version;   // the game's; a guest must run the same
     // Game thread: whether a key from the guest may go into the keyboard buffer now.
     std::function<bool(const TypedKey&)> guestMayType;
-    // One line for each guest that joins, leaves or is refused.
+    // One line for each guest or watcher that joins, leaves or is refused.
     std::function<void(const std::string&)> log;
     // Network thread: the clock of the handshake's deadline and of the pauses after wrong
     // passwords; the steady clock when empty.
@@ -63,6 +66,8 @@ public:
     uint16_t port() const { return config_.port; }
     // Whether a guest is in now.
     bool hasGuest() const { return guest_.load() != 0; }
+    // How many watch now.
+    size_t watchers() const { return watchers_.load(); }
     // The bytes of the updates queued for guests so far, before compression.
     uint64_t updateBytes() const { return updateBytes_; }
 
@@ -71,11 +76,14 @@ public:
 
 private:
     HostSession(HostConfig config, std::unique_ptr<Net> net);
-    void gather(uint64_t guest, int64_t gameMs);
+    void followViewers(const Platform& platform, int64_t gameMs);
+    void gather(int64_t gameMs);
     void sendGathered();
+    void queue(const Update& update, const std::vector<uint64_t>& to);
     void collect(const Platform& platform, std::vector<Change>& changes);
     void run();
-    // The window's title: the port, whether anyone may join, the state, the last caller refused.
+    // The window's title: the port, whether anyone may join, the state, how many watch, the last
+    // caller refused.
     std::string titleOf(const std::string& state) const;
 
     static constexpr const char* kWaiting = "waiting for a guest";
@@ -87,30 +95,35 @@ private:
     // Shared by both threads, under mutex_.
     std::mutex mutex_;
     struct Outgoing {
-        uint64_t guest;  // the join it was made for; dropped when another guest is in
+        std::vector<uint64_t> to;  // the joins it was made for; sent to those of them still in
         Bytes bytes;
     };
     std::vector<Outgoing> outbox_;
     std::vector<TypedKey> inbox_;
+    // The joins of the guest and the watchers in now, who are to be shown the game.
+    std::vector<uint64_t> viewers_;
     // Network thread: who was refused last, and why (empty: nobody since the last join).
     std::string lastRefused_;
     TitleAndWake notice_;
     // The join number of the guest now in (0: none); raised by each join.
     std::atomic<uint64_t> guest_{0};
+    std::atomic<size_t> watchers_{0};
+    // Raised by each change of viewers_, so that the game thread looks at it only then.
+    std::atomic<uint64_t> viewersChanged_{0};
     std::atomic<bool> stopping_{false};
 
     // Game thread.
-    uint64_t sentTo_ = 0;  // the join whose guest has been sent the whole screen
+    uint64_t viewersSeen_ = 0;     // the viewersChanged_ last looked at
+    std::vector<uint64_t> shown_;  // the joins sent the whole screen, whom copy_ is of
     ScreenCopy copy_;
     uint64_t framebufferSeen_ = 0;
     uint64_t textSeen_ = 0;
     uint8_t modeSeen_ = 0;
     int tone_ = 0;  // the tone sounding now, 0 for none
     uint64_t updateBytes_ = 0;
-    // Changes of the moment gatheredMs_ for the join gatheredFor_, not yet handed to the network thread.
+    // Changes of the moment gatheredMs_ for shown_, not yet handed to the network thread.
     std::vector<Change> gathered_;
     int64_t gatheredMs_ = 0;
-    uint64_t gatheredFor_ = 0;
 
     std::thread thread_;
 };

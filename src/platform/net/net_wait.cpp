@@ -48,16 +48,19 @@ int serveFor(ENetHost* host, ENetEvent& event, enet_uint32 ms) {
     }
 }
 
-void sayGoodbye(ENetHost* host, ENetPeer* peer, Leaving why) {
-    enet_peer_disconnect(peer, static_cast<enet_uint32>(why));
+void sayGoodbye(ENetHost* host, ENetPeer* peer, Leaving why) { sayGoodbye(host, std::vector<ENetPeer*>{peer}, why); }
+
+void sayGoodbye(ENetHost* host, std::vector<ENetPeer*> peers, Leaving why) {
+    if (peers.empty()) return;
+    for (ENetPeer* peer : peers) enet_peer_disconnect(peer, static_cast<enet_uint32>(why));
     const auto end = std::chrono::steady_clock::now() + kGoodbyeTime;
     ENetEvent event;
-    do {  // the first service sends the message
+    do {  // the first service sends the messages
         const int got = enet_host_service(host, &event, kSliceMs);
         if (got < 0) return;
-        if (got > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) return;
+        if (got > 0 && event.type == ENET_EVENT_TYPE_DISCONNECT) std::erase(peers, event.peer);
         if (got > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-    } while (std::chrono::steady_clock::now() < end);
+    } while (!peers.empty() && std::chrono::steady_clock::now() < end);
 }
 
 }  // namespace zm::net

@@ -1,8 +1,10 @@
 #pragma once
 // The network thread's waits: until a datagram comes in, the game thread wakes it, or the
 // time is up, whichever is first, so that it neither spins nor keeps anything waiting; a wait
-// for the far side that keeps ENet resending; and the goodbye with the reason for leaving.
+// for the far side that keeps ENet resending; and the goodbye with the reason for leaving, to
+// one peer or several.
 #include <enet/enet.h>
+#include <vector>
 
 namespace zm::net {
 
@@ -42,5 +44,7 @@ int serveFor(ENetHost* host, ENetEvent& event, enet_uint32 ms);
 // Disconnects from the peer with the reason, and serves the host until the peer acknowledges it
 // or a moment has passed. The message goes out however late this thread runs.
 void sayGoodbye(ENetHost* host, ENetPeer* peer, Leaving why);
+// The same to each of the peers at once, until each has acknowledged it or the moment has passed.
+void sayGoodbye(ENetHost* host, std::vector<ENetPeer*> peers, Leaving why);
 
 }  // namespace zm::net

@@ -185,6 +185,7 @@ Bytes encode(const Hello& m) {
     w.u16(m.protocol);
     w.text(m.version);
     w.bytes(m.nonce);
+    w.u8(m.watch ? 1 : 0);
     return w.take();
 }
 
@@ -266,6 +267,9 @@ std::optional<Hello> decodeHello(std::span<const uint8_t> message) {
     if (!r.ok()) return std::nullopt;
     if (m.protocol != kProtocolVersion) return m;
     m.nonce = r.array<kNonceBytes>();
+    const uint8_t watch = r.u8();
+    if (watch > 1) r.fail();
+    m.watch = watch == 1;
     if (!r.whole()) return std::nullopt;
     return m;
 }

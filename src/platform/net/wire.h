@@ -17,7 +17,8 @@ namespace zm::net {
 
 // Raised whenever a message changes shape or meaning; both ends must speak the same one.
 // 2: a refusal's reason may be as long as its length byte allows (1 read 64 bytes at most).
-inline constexpr uint16_t kProtocolVersion = 2;
+// 3: a hello says whether the caller plays or only watches.
+inline constexpr uint16_t kProtocolVersion = 3;
 inline constexpr uint16_t kDefaultPort = 29711;
 inline constexpr size_t kNonceBytes = 32;
 inline constexpr size_t kMacBytes = 32;
@@ -38,7 +39,7 @@ using Bytes = std::vector<uint8_t>;
 
 enum class MessageType : uint8_t {
     // Guest to host.
-    hello = 1,   // protocol, game version, the guest's nonce
+    hello = 1,   // protocol, game version, the guest's nonce, whether it only watches
     answer = 2,  // the proof that the guest knows the password (zeros when none is asked)
     keys = 3,    // a sequence number, keys, and their MAC (zeros without a password)
     // Host to guest.
@@ -51,7 +52,8 @@ enum class MessageType : uint8_t {
 struct Hello {
     uint16_t protocol = kProtocolVersion;
     std::string version;
-    Nonce nonce{};  // only read when the protocol is ours
+    Nonce nonce{};       // only read when the protocol is ours
+    bool watch = false;  // a watcher sees and hears the game and never types; only read when the protocol is ours
 };
 
 struct Challenge {

@@ -1,6 +1,7 @@
 // A host and a guest session on loopback in one process: joining, the password, versions, keys
 // the guest may and may not type, a second guest, a guest who leaves and one who rejoins, a
-// caller who sends garbage, and a host that goes away. The host's game is the test's platform.
+// caller who sends garbage, and a host that goes away; watchers beside the guest, their refused
+// keys, the ninth watcher and a stalled one. The host's game is the test's platform.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -89,12 +90,43 @@ protected:
     }
 
     std::unique_ptr<GuestSession> join(const std::string& password, std::string& error,
-                                       const std::string& version = "1.0.0") {
+                                       const std::string& version = "1.0.0", bool watch = false) {
         GuestConfig config;
         config.host = {"127.0.0.1", host_->port()};
         config.password = password;
         config.version = version;
+        config.watch = watch;
         return GuestSession::join(config, error);
+    }
+    std::unique_ptr<GuestSession> watch(const std::string& password, std::string& error) {
+        return join(password, error, "1.0.0", true);
+    }
+
+    // What one side was sent, carried out on its own platform as it came.
+    struct Viewer {
+        explicit Viewer(GuestSession* s) : session(s) {}
+        GuestSession* session;
+        FakePlatform shown;
+        std::vector<Update> updates;
+    };
+    // Each viewer's platform after it carried out every update that came within a moment.
+    void followAll(std::vector<Viewer*> viewers) {
+        eventually([&] {
+            host_->showing(game_, game_.now);
+            bool any = false;
+            bool same = true;
+            for (Viewer* v : viewers) {
+                while (std::optional<Update> u = v->session->takeUpdate()) {
+                    applyChanges(v->shown, u->changes);
+                    v->updates.push_back(std::move(*u));
+                    any = true;
+                }
+                same = same && v->shown.framebuffer().pixels == game_.framebuffer().pixels &&
+                       v->shown.text().rowBytes(1) == game_.text().rowBytes(1) &&
+                       v->shown.displayMode() == game_.displayMode();
+            }
+            return !any && same;
+        });
     }
 
     // The guest's platform after it carried out every update that came within a moment.
@@ -284,7 +316,7 @@ TEST_F(NetSession, AnotherVersionIsRefusedWithBothVersionsNamed) {
     startHost();
     std::string error;
     EXPECT_FALSE(join("", error, "0.9.0"));
-    EXPECT_EQ(error, "refused: the host runs zorblemunk 1.0.0 (protocol 2); both sides need the same version");
+    EXPECT_EQ(error, "refused: the host runs zorblemunk 1.0.0 (protocol 3); both sides need the same version");
     EXPECT_TRUE(logSays("0.9.0"));
 }
 
@@ -352,13 +384,18 @@ public:
         enet_peer_send(peer_, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
         enet_host_flush(host_);
     }
-    // The next message, or nothing with the reason of a disconnect in disconnectReason.
-    std::optional<Bytes> receive(int* disconnectReason = nullptr) {
+    // The next message, or nothing with the reason of a disconnect in disconnectReason; a
+    // refusal's reason goes to refused, when given, and the message after it is waited for.
+    std::optional<Bytes> receive(int* disconnectReason = nullptr, std::string* refused = nullptr) {
         ENetEvent event;
         while (serveFor(host_, event, kHangMs) > 0) {
             if (event.type == ENET_EVENT_TYPE_RECEIVE) {
                 Bytes b(event.packet->data, event.packet->data + event.packet->dataLength);
                 enet_packet_destroy(event.packet);
+                if (refused && typeOf(b) == MessageType::refused) {
+                    *refused = decodeRefused(b) ? decodeRefused(b)->reason : "?";
+                    continue;
+                }
                 return b;
             }
             if (event.type == ENET_EVENT_TYPE_DISCONNECT) {
@@ -368,9 +405,9 @@ public:
         }
         return std::nullopt;
     }
-    // Greets the host; the challenge, or nothing when none came.
-    std::optional<Challenge> greet() {
-        hello_ = Hello{kProtocolVersion, "1.0.0", {}};
+    // Greets the host, to play or to watch; the challenge, or nothing when none came.
+    std::optional<Challenge> greet(bool watch = false) {
+        hello_ = Hello{kProtocolVersion, "1.0.0", {}, watch};
         hello_.nonce.fill(5);
         send(encode(hello_));
         std::optional<Bytes> challenge = receive();
@@ -378,26 +415,30 @@ public:
         return decodeChallenge(*challenge);
     }
     // Greets the host and answers its challenge with the password's proof; false when no challenge came.
-    bool greetAndAnswer(const std::string& password = {}) {
-        std::optional<Challenge> challenge = greet();
+    bool greetAndAnswer(const std::string& password = {}, bool watch = false) {
+        std::optional<Challenge> challenge = greet(watch);
         if (!challenge) return false;
         Answer answer;
         if (!password.empty()) answer.proof = joinProof(password, challenge->nonce, hello_.nonce);
         send(encode(answer));
         return true;
     }
-    bool join(const std::string& password = {}) {
-        if (!greetAndAnswer(password)) return false;
-        std::optional<Bytes> joined = receive();
+    bool join(const std::string& password = {}, bool watch = false) {
+        if (!greetAndAnswer(password, watch)) return false;
+        std::optional<Bytes> joined = receive(nullptr, &lastRefused_);
         return joined && typeOf(*joined) == MessageType::joined;
     }
     bool joinWithoutPassword() { return join(); }
+    bool watch(const std::string& password = {}) { return join(password, true); }
+    // The reason of the last refusal join() met.
+    const std::string& lastRefused() const { return lastRefused_; }
 
 private:
     ENetHost* host_;
     ENetPeer* peer_ = nullptr;
     bool connected_ = false;
     Hello hello_;
+    std::string lastRefused_;
 };
 
 // Calls that ENet sends and then never serves again: the host's side of its handshake is left
@@ -427,7 +468,7 @@ TEST_F(NetSession, AGuestOfProtocolOneIsToldWhatItCanRead) {
     ASSERT_TRUE(reply && reply->size() >= 2);
     EXPECT_EQ(typeOf(*reply), MessageType::refused);
     EXPECT_LE((*reply)[1], kMaxReasonBytesOfProtocol1);
-    EXPECT_EQ(decodeRefused(*reply)->reason, "the host runs zorblemunk 1.0.0 (protocol 2)");
+    EXPECT_EQ(decodeRefused(*reply)->reason, "the host runs zorblemunk 1.0.0 (protocol 3)");
 }
 
 // Four callers from one address that never finish joining, however far they get, hold up no
@@ -639,6 +680,208 @@ TEST_F(NetSession, AStalledGuestIsDroppedWhileTheGameGoesOn) {
         return !host_->hasGuest();
     }));
     EXPECT_TRUE(logSays("stopped answering"));
+}
+
+// One who comes to watch mid-game is shown the whole screen and the tone sounding first, then
+// the very updates the guest is shown; a guest who comes after it is shown the whole screen too,
+// and the watcher goes on as before. A watcher types nothing, and the host refuses any key it
+// sends while the guest's keys are typed as ever.
+TEST_F(NetSession, AWatcherIsShownTheWholeScreenThenWhatTheGuestIsAndNeverTypes) {
+    startHost();
+    game_.setDisplayMode(kColourGraphicsMode);
+    game_.framebuffer().pixels[1000] = 14;
+    ++game_.framebuffer().generation;
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
+    Viewer player(guest.get());
+    followAll({&player});
+
+    // The game goes on, and a tone sounds, before the watcher comes.
+    game_.framebuffer().pixels[2000] = 3;
+    ++game_.framebuffer().generation;
+    game_.text().write("3 lives");
+    game_.now = 500;
+    host_->speaker(game_, 500, 440);
+    host_->showing(game_, 500);
+    std::unique_ptr<GuestSession> watcher = watch("", error);
+    ASSERT_TRUE(watcher) << error;
+    EXPECT_TRUE(watcher->watching());
+    ASSERT_TRUE(eventually([&] { return host_->watchers() == 1; }));
+    EXPECT_TRUE(logSays("(1 watching)"));
+    Viewer onlooker(watcher.get());
+    followAll({&player, &onlooker});
+    ASSERT_FALSE(onlooker.updates.empty());
+    ASSERT_EQ(onlooker.shown.speaker.size(), 1u) << "the tone sounding as it came";
+    EXPECT_EQ(onlooker.shown.speaker[0].hz, 440);
+
+    // Every update from then on is the guest's too, speaker requests and bells among them.
+    for (int64_t ms = 510; ms < 600; ms += 10) {
+        game_.now = ms;
+        game_.framebuffer().pixels[static_cast<size_t>(ms) * 7] ^= 5;
+        ++game_.framebuffer().generation;
+        host_->speaker(game_, ms, ms % 20 ? std::optional<int>(330) : std::nullopt);
+        host_->bell(game_, ms);
+        host_->showing(game_, ms);
+    }
+    followAll({&player, &onlooker});
+    const size_t watched = onlooker.updates.size() - 1;  // the watcher's updates after its first
+    ASSERT_GE(watched, 9u) << "one for each tick at least";
+    ASSERT_GE(player.updates.size(), watched);
+    const auto stream = [](const std::vector<Update>& updates, size_t from) {
+        std::vector<std::pair<uint64_t, std::vector<Change>>> out;
+        for (size_t i = from; i < updates.size(); ++i) out.emplace_back(updates[i].gameMs, updates[i].changes);
+        return out;
+    };
+    EXPECT_TRUE(stream(onlooker.updates, 1) == stream(player.updates, player.updates.size() - watched))
+        << "the watcher was shown otherwise than the guest";
+
+    guest.reset();  // the guest leaves, and another takes its seat while the watcher watches on
+    ASSERT_TRUE(eventually([&] { return !host_->hasGuest(); }));
+    std::unique_ptr<GuestSession> second = join("", error);
+    ASSERT_TRUE(second) << error;
+    ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
+    game_.framebuffer().pixels[3000] = 9;
+    ++game_.framebuffer().generation;
+    Viewer next(second.get());
+    followAll({&onlooker, &next});
+    EXPECT_EQ(next.shown.text().rowBytes(1), game_.text().rowBytes(1)) << "the new guest is shown the whole screen";
+
+    // A watcher's keys are refused; the guest's go on being typed.
+    RawGuest raw(host_->port(), "127.0.0.2");
+    ASSERT_TRUE(raw.connected());
+    ASSERT_TRUE(raw.watch());
+    ASSERT_TRUE(eventually([&] { return host_->watchers() == 2; }));
+    raw.send(encode(Keys{0, {{'8', 0}, {'6', 0}}, {}}));
+    EXPECT_TRUE(logSays("keys from watcher 127.0.0.2:"));
+    std::vector<TypedKey> typed;
+    host_->takeKeys(game_, typed);
+    EXPECT_TRUE(typed.empty()) << "a watcher's keys were typed";
+    EXPECT_EQ(host_->watchers(), 2u) << "a watcher that types is refused, not sent away";
+    watcher->sendKeys({{'8', 0}});  // sends nothing
+    second->sendKeys({{'4', 0}});
+    EXPECT_EQ(keysAtHost(), (std::vector<TypedKey>{{'4', 0}}));
+}
+
+// Up to eight watch beside the guest, all from one address as behind one router; the ninth is
+// told why it is refused, and a watcher's leaving makes room. The host's log and title say how
+// many watch.
+TEST_F(NetSession, TheNinthWatcherIsRefusedWithWhy) {
+    startHost();
+    game_.text().write("the title page");
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    std::vector<std::unique_ptr<RawGuest>> watchers;
+    for (size_t i = 0; i < kMostWatchers; ++i) {
+        watchers.push_back(std::make_unique<RawGuest>(host_->port()));
+        ASSERT_TRUE(watchers.back()->connected()) << i;
+        ASSERT_TRUE(watchers.back()->watch()) << i << ": " << watchers.back()->lastRefused();
+    }
+    ASSERT_TRUE(eventually([&] { return host_->watchers() == kMostWatchers; }));
+    EXPECT_TRUE(logSays("(8 watching)"));
+    std::optional<std::string> title;
+    eventually([&] { return (title = host_->takeTitle()) && title->find("8 watching") != std::string::npos; });
+    ASSERT_TRUE(title);
+    EXPECT_NE(title->find("playing, 8 watching"), std::string::npos) << *title;
+
+    RawGuest ninth(host_->port());
+    ASSERT_TRUE(ninth.connected());
+    EXPECT_FALSE(ninth.watch());
+    EXPECT_EQ(ninth.lastRefused(), "the game has 8 watchers already, as many as it takes; try again when one leaves");
+    EXPECT_TRUE(logSays("refused 127.0.0.1:"));
+    EXPECT_EQ(host_->watchers(), kMostWatchers);
+    EXPECT_FALSE(join("", error)) << "nor does a second guest play";
+    EXPECT_NE(error.find("has a guest already; --watch watches it"), std::string::npos) << error;
+
+    watchers.pop_back();  // one leaves
+    EXPECT_TRUE(logSays("left (7 watching)"));
+    ASSERT_TRUE(eventually([&] { return host_->watchers() == kMostWatchers - 1; }));
+    std::unique_ptr<GuestSession> watcher = watch("", error);
+    ASSERT_TRUE(watcher) << error;
+    FakePlatform shown;
+    follow(*watcher, shown);
+    EXPECT_EQ(shown.text().rowBytes(1), game_.text().rowBytes(1));
+}
+
+// Those in from an address do not count against its callers: four may be on their way in at
+// once beside them, and a fifth is let go at once. A watcher needs the password as a guest does.
+TEST_F(NetSession, AnAddressWithWatchersInStillHasItsFourCallersAndWatchersNeedThePassword) {
+    ownClock_ = true;  // no caller runs out of time while the test looks
+    startHost("swordfish");
+    std::string error;
+    EXPECT_FALSE(watch("", error));
+    EXPECT_NE(error.find("asks for a password"), std::string::npos) << error;
+    std::unique_ptr<GuestSession> guest = join("swordfish", error);
+    ASSERT_TRUE(guest) << error;
+    std::vector<std::unique_ptr<GuestSession>> watchers;
+    for (int i = 0; i < 3; ++i) {
+        watchers.push_back(watch("swordfish", error));
+        ASSERT_TRUE(watchers.back()) << error;
+    }
+    ASSERT_TRUE(eventually([&] { return host_->watchers() == 3 && host_->hasGuest(); }));
+    std::vector<std::unique_ptr<RawGuest>> callers;
+    for (int i = 0; i < 5; ++i) {
+        callers.push_back(std::make_unique<RawGuest>(host_->port()));
+        ASSERT_TRUE(callers.back()->connected()) << i;
+    }
+    EXPECT_TRUE(logSays("more than 4 calls at once from there"));
+    callers.pop_back();
+    for (const std::unique_ptr<RawGuest>& caller : callers) EXPECT_TRUE(caller->greet()) << "a caller was let go";
+    EXPECT_EQ(logCount("calls at once"), 1u);
+}
+
+// A watcher that stops reading (a stopped process, a full link) is dropped, and neither the
+// game nor the guest waits for it: the guest is shown every whole new screen meanwhile.
+TEST_F(NetSession, AStalledWatcherIsDroppedWhileTheGameAndTheGuestGoOn) {
+    startHost();
+    game_.setDisplayMode(kColourGraphicsMode);
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    ASSERT_TRUE(eventually([&] { return host_->hasGuest(); }));
+    RawGuest stalled(host_->port(), "127.0.0.2");
+    ASSERT_TRUE(stalled.connected());
+    ASSERT_TRUE(stalled.watch());  // and never serves its end again
+    ASSERT_TRUE(eventually([&] { return host_->watchers() == 1; }));
+    Viewer player(guest.get());
+    uint8_t colour = 0;
+    // Whole screens, each one the guest is shown before the next is drawn.
+    const bool dropped = eventually([&] {
+        colour = static_cast<uint8_t>((colour + 1) % 16);
+        std::fill(game_.framebuffer().pixels.begin(), game_.framebuffer().pixels.end(), colour);
+        ++game_.framebuffer().generation;
+        game_.now += 10;
+        followAll({&player});
+        return host_->watchers() == 0;
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(host_->hasGuest());
+    EXPECT_TRUE(logSays("watcher 127.0.0.2:"));
+    EXPECT_TRUE(logCount("fell too far behind") + logCount("stopped answering") >= 1);
+    EXPECT_TRUE(player.shown.framebuffer().pixels == game_.framebuffer().pixels);
+}
+
+// A host that quits tells its watchers as it tells its guest.
+TEST_F(NetSession, AHostThatQuitsTellsItsWatchersToo) {
+    startHost();
+    std::string error;
+    std::unique_ptr<GuestSession> guest = join("", error);
+    ASSERT_TRUE(guest) << error;
+    std::unique_ptr<GuestSession> watcher = watch("", error);
+    ASSERT_TRUE(watcher) << error;
+    ASSERT_TRUE(eventually([&] { return host_->watchers() == 1 && host_->hasGuest(); }));
+    host_.reset();
+    for (GuestSession* side : {guest.get(), watcher.get()}) {
+        std::optional<SessionEnd> end;
+        ASSERT_TRUE(eventually([&] {
+            while (side->takeUpdate()) {}
+            return (end = side->ended()).has_value();
+        }));
+        EXPECT_EQ(end->status, 0) << end->message;
+        EXPECT_NE(end->message.find("ended the game"), std::string::npos) << end->message;
+    }
 }
 
 TEST_F(NetSession, AHostThatQuitsTellsTheGuest) {

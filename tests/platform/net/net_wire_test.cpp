@@ -26,12 +26,15 @@ Update sampleUpdate() {
 }
 
 TEST(NetWire, EveryMessageReadsBackAsSent) {
-    Hello hello{kProtocolVersion, "1.0.0", {}};
-    hello.nonce.fill(7);
-    std::optional<Hello> h = decodeHello(encode(hello));
-    ASSERT_TRUE(h);
-    EXPECT_EQ(h->version, "1.0.0");
-    EXPECT_EQ(h->nonce, hello.nonce);
+    for (bool watch : {false, true}) {
+        Hello hello{kProtocolVersion, "1.0.0", {}, watch};
+        hello.nonce.fill(7);
+        std::optional<Hello> h = decodeHello(encode(hello));
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->version, "1.0.0");
+        EXPECT_EQ(h->nonce, hello.nonce);
+        EXPECT_EQ(h->watch, watch);
+    }
 
     Challenge challenge{kProtocolVersion, "1.0.0", true, {}};
     challenge.nonce.fill(9);
@@ -131,7 +134,7 @@ TEST(NetWire, ALongUpdateGoesOutInPartsThatReadBackInOrder) {
 // A newer guest's greeting still shows its version, so that the host can say what it found.
 TEST(NetWire, AnotherProtocolsGreetingReadsAsFarAsItsVersion) {
     Bytes bytes = encode(Hello{kProtocolVersion + 1, "2.0.0", {}});
-    bytes.resize(bytes.size() - kNonceBytes + 3);  // whatever a later protocol sends after it
+    bytes.resize(bytes.size() - kNonceBytes - 1 + 3);  // whatever a later protocol sends after it
     std::optional<Hello> h = decodeHello(bytes);
     ASSERT_TRUE(h);
     EXPECT_EQ(h->protocol, kProtocolVersion + 1);
@@ -181,6 +184,20 @@ TEST(NetWire, ChangesTheGameCannotShowAreRefused) {
     // The last pixel and the last cell themselves are fine.
     EXPECT_TRUE(decodeUpdate(updateWith({2, 0xFF, 0x6A, 0x03, 0x00, 1, 0, 0, 0, 15})));
     EXPECT_TRUE(decodeUpdate(updateWith({3, 0xCF, 0x07, 1, 0, 'x'})));
+}
+
+// A greeting says whether its caller plays or watches, in one byte that is 0 or 1 and the last.
+TEST(NetWire, AGreetingPlaysOrWatchesAndNothingElse) {
+    Bytes bytes = encode(Hello{kProtocolVersion, "1.0.0", {}, true});
+    for (uint8_t role : {uint8_t{2}, uint8_t{0xFF}}) {
+        bytes.back() = role;
+        EXPECT_FALSE(decodeHello(bytes)) << int(role);
+    }
+    bytes.pop_back();
+    EXPECT_FALSE(decodeHello(bytes)) << "no role";
+    bytes.push_back(0);
+    bytes.push_back(0);
+    EXPECT_FALSE(decodeHello(bytes)) << "a byte left over";
 }
 
 TEST(NetWire, KeysMustBeKeysAndFewEnough) {
