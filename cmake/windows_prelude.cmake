@@ -28,6 +28,6 @@ set(ZM_SKIPPED_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/sdl/png_reader.cpp)
 add_library(SDL2_image::SDL2_image INTERFACE IMPORTED)
 
 # The C and C++ run-time and the threads linked in: the programs are single files.
-add_link_options(-static)
+add_link_options(-static $<$<CONFIG:Release>:-s>)
 # Unicode Windows interfaces throughout, and no min and max macros from windows.h.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)

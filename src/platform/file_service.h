@@ -3,8 +3,8 @@
 // that lets one game at a time save, and the replacing write (a new file beside the old one,
 // put in its place in one step).
 // Every operation returns 0 on success or the operating system's error number, so the caller
-// can give the fatal report with that number. PosixFileService is the real one; tests derive
-// fault-injecting ones from it.
+// can give the fatal report with that number. SystemFileService is the real one (PosixFileService,
+// or WindowsFileService in the Windows build); tests derive fault-injecting ones from it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,6 +70,31 @@ public:
 // writing may still make (the file rewritten in place instead of replaced).
 bool isRefusal(int error);
 
+#ifdef _WIN32
+// Wide names, handles shared for reading, writing and replacing, a lock on a byte beyond any
+// record (so that readers are never held up by it), and MoveFileExW with write-through.
+class WindowsFileService : public FileService {
+public:
+    int openReadWrite(const std::string& name, FileHandle& handle) override;
+    int createNew(const std::string& name, FileHandle& handle) override;
+    int followLinks(const std::string& name, std::string& target) override;
+    int describe(FileHandle handle, FileInfo& info) override;
+    int describe(const std::string& name, FileInfo& info) override;
+    int lockExclusive(FileHandle handle, int waitMs) override;
+    int createBeside(const std::string& name, std::string& tempName, FileHandle& handle) override;
+    void removeLeftoversBeside(const std::string& name) override;
+    int read(FileHandle handle, uint8_t* bytes, size_t count, size_t& done) override;
+    int write(FileHandle handle, const uint8_t* bytes, size_t count, size_t& done) override;
+    int seek(FileHandle handle, int64_t offset) override;
+    int size(FileHandle handle, int64_t& bytes) override;
+    int flush(FileHandle handle) override;
+    int close(FileHandle handle) override;
+    int replace(const std::string& from, const std::string& to) override;
+    int remove(const std::string& name) override;
+};
+
+using SystemFileService = WindowsFileService;
+#else
 class PosixFileService : public FileService {
 public:
     int openReadWrite(const std::string& name, FileHandle& handle) override;
@@ -89,5 +114,8 @@ public:
     int replace(const std::string& from, const std::string& to) override;
     int remove(const std::string& name) override;
 };
+
+using SystemFileService = PosixFileService;
+#endif
 
 }  // namespace zm
