@@ -23,11 +23,13 @@ endforeach()
 # Debian builds TOML++ as a shared library; here it is the headers alone.
 target_compile_definitions(tomlplusplus::tomlplusplus INTERFACE TOML_HEADER_ONLY=1)
 
-# The window's PNG reader serves the tests of the window on Linux; SDL_image is not built here.
-set(ZM_SKIPPED_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/sdl/png_reader.cpp)
-add_library(SDL2_image::SDL2_image INTERFACE IMPORTED)
-
 # The C and C++ run-time and the threads linked in: the programs are single files.
 add_link_options(-static $<$<CONFIG:Release>:-s>)
 # Unicode Windows interfaces throughout, and no min and max macros from windows.h.
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+# The POSIX scratch folders of the tests (mkdtemp), read before every source.
+add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/windows_compat/zm_windows_compat.h")
+# What the tests of the Windows build leave out: the table shared between users, by links and
+# by file modes, which Windows has not (its concurrent saves are tested on the real program).
+set(ZM_WINDOWS_SKIPPED_TESTS ${CMAKE_SOURCE_DIR}/tests/scores/shared_table_test.cpp)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages, when missing, what the project needs:
-#   scripts/setup.sh           everything: building, playing, the tests, benchmarks and packaging
+#   scripts/setup.sh           everything: building, playing, the tests, benchmarks and packaging, and
+#                              the Windows build with Wine (not with ZM_TEST_WINDOWS=0)
 #   scripts/setup.sh --play    only what building and playing the game need
 #   scripts/setup.sh --web     only what building the browser version needs
 #   scripts/setup.sh --windows only what the Windows build and its runs under Wine need
@@ -37,7 +38,8 @@ case "${1:-}" in
   --play) ;;
   --web) packages=("${web_packages[@]}") ;;
   --windows) packages=("${windows_packages[@]}") ;;
-  "") packages+=("${test_packages[@]}") optional=("${where_there_packages[@]}") ;;
+  "") packages+=("${test_packages[@]}") optional=("${where_there_packages[@]}")
+      [ "${ZM_TEST_WINDOWS:-1}" = 0 ] || packages+=("${windows_packages[@]}") ;;
   *) echo "usage: scripts/setup.sh [--play | --web | --windows]" >&2; exit 2 ;;
 esac
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }

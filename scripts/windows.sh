@@ -138,6 +138,9 @@ fi
 [ "$what" = libs ] && { echo "The Windows libraries are in $cache/libs"; exit 0; }
 
 export ZM_WINDOWS_LIBS=$cache/libs
+# The build runs its own programs under Wine (the font's converter, the icon's painter, the tests'
+# lists): their prefix is made first, once, rather than by several of them at the same time.
+cmake/wine_run.sh wineboot --init >/dev/null 2>&1 || true
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 case "$what" in

@@ -7,6 +7,7 @@
 // or WindowsFileService in the Windows build); tests derive fault-injecting ones from it.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace zm {
@@ -71,8 +72,11 @@ public:
 bool isRefusal(int error);
 
 #ifdef _WIN32
-// Wide names, handles shared for reading, writing and replacing, a lock on a byte beyond any
-// record (so that readers are never held up by it), and MoveFileExW with write-through.
+// Wide names and handles shared for reading, writing and replacing. Windows moves no file over
+// one that is open, so the lock is a named mutex of the file's full name (held by this service
+// for the handle, and let go when the process ends), a game waiting for it keeps no handle on the
+// file, and the replacing save (MoveFileExW with write-through) lets go of this process's own
+// handles on the file and opens them again on the new one.
 class WindowsFileService : public FileService {
 public:
     int openReadWrite(const std::string& name, FileHandle& handle) override;
@@ -91,6 +95,18 @@ public:
     int close(FileHandle handle) override;
     int replace(const std::string& from, const std::string& to) override;
     int remove(const std::string& name) override;
+
+private:
+    struct Opened {
+        std::string name;
+        bool gone = false;     // the file was removed while the handle waited: it stands on no file
+        void* lock = nullptr;  // the mutex held for it
+    };
+    int track(int error, const std::string& name, FileHandle handle);
+    // Points the handle at no file (letting go of the one it had), and back at the file of the name.
+    void letGo(FileHandle handle);
+    int reopen(FileHandle handle);
+    std::map<FileHandle, Opened> opened_;
 };
 
 using SystemFileService = WindowsFileService;

@@ -1,7 +1,9 @@
 // The table's file operations on Windows, keeping the promises of the POSIX ones: every handle
-// lets other games read, write and replace the file as a POSIX descriptor does, the lock is a byte
-// far beyond any record (Windows locks keep out reads and writes of what they cover), and the
-// replacing save reaches the disk before it counts.
+// lets other games read, write and replace the file as a POSIX descriptor does; the lock is a
+// named mutex of the file's full name, as flock is let go when its holder ends however it ends;
+// the replacing save reaches the disk before it counts.
+#include "platform/file_service.h"
+
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -13,7 +15,6 @@
 #include <vector>
 #include <windows.h>
 
-#include "platform/file_service.h"
 #include "platform/windows_text.h"
 
 namespace zm {
@@ -21,9 +22,26 @@ namespace zm {
 namespace {
 
 constexpr const char* kTempMark = ".tmp-";
-constexpr auto kLockRetryPeriod = std::chrono::milliseconds(5);
-// The locked byte: past the end of any table, so that locking it keeps no one from the records.
-constexpr DWORD kLockOffsetHigh = 0x7fffffff;
+// A game reading the table through (without the lock) keeps it open for a moment, in which no
+// file can be moved over it: the replacing save tries again for this long, then says it may not.
+constexpr auto kReplaceRetryPeriod = std::chrono::milliseconds(5);
+constexpr auto kReplacePatience = std::chrono::seconds(2);
+
+// The mutex's name: the file's full name, folded to one case as Windows compares names, hashed.
+std::wstring lockNameOf(const std::string& name) {
+    std::wstring full(32768, L'\0');
+    const DWORD n = GetFullPathNameW(toWide(name).c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(n > 0 && n < full.size() ? n : 0);
+    if (full.empty()) full = toWide(name);
+    CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (wchar_t c : full) {
+        hash = (hash ^ static_cast<uint16_t>(c)) * 1099511628211ull;
+    }
+    wchar_t text[17];
+    swprintf(text, 17, L"%016llx", static_cast<unsigned long long>(hash));
+    return L"Local\\zorblemunk-table-" + std::wstring(text);
+}
 
 HANDLE osHandle(FileHandle handle) { return reinterpret_cast<HANDLE>(_get_osfhandle(handle)); }
 
@@ -73,12 +91,44 @@ bool isLeftoverOf(const std::string& entry, const std::string& base) {
 
 }  // namespace
 
+int WindowsFileService::track(int error, const std::string& name, FileHandle handle) {
+    if (error == 0) opened_[handle] = Opened{name};
+    return error;
+}
+
+void WindowsFileService::letGo(FileHandle handle) {
+    const int nothing = ::_wopen(L"NUL", _O_RDWR | _O_BINARY);
+    if (nothing < 0) return;
+    ::_dup2(nothing, handle);
+    ::_close(nothing);
+}
+
+int WindowsFileService::reopen(FileHandle handle) {
+    Opened& known = opened_[handle];
+    FileHandle again = kNoFile;
+    const int error = openShared(known.name, OPEN_EXISTING, again);
+    known.gone = error == ENOENT;
+    if (error) return known.gone ? 0 : error;
+    ::_dup2(again, handle);
+    ::_close(again);
+    return 0;
+}
+
 int WindowsFileService::openReadWrite(const std::string& name, FileHandle& handle) {
-    return openShared(name, OPEN_EXISTING, handle);
+    // Windows refuses to write a read-only file but to an administrator under Wine, which runs
+    // as the Unix user; said here so that the table keeps it either way.
+    const DWORD attributes = GetFileAttributesW(toWide(name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        handle = kNoFile;
+        return EACCES;
+    }
+    const int error = openShared(name, OPEN_EXISTING, handle);
+    return track(error, name, handle);
 }
 
 int WindowsFileService::createNew(const std::string& name, FileHandle& handle) {
-    return openShared(name, CREATE_NEW, handle);
+    const int error = openShared(name, CREATE_NEW, handle);
+    return track(error, name, handle);
 }
 
 // Windows links are not followed: the table is the file of the name.
@@ -88,6 +138,11 @@ int WindowsFileService::followLinks(const std::string& name, std::string& target
 }
 
 int WindowsFileService::describe(FileHandle handle, FileInfo& info) {
+    if (auto known = opened_.find(handle); known != opened_.end() && known->second.gone) {
+        info = FileInfo{};  // no file has the name any more: as a file with no links
+        info.regular = true;
+        return 0;
+    }
     BY_HANDLE_FILE_INFORMATION found{};
     if (!GetFileInformationByHandle(osHandle(handle), &found)) return errnoOfLastError();
     info = infoOf(found);
@@ -105,17 +160,32 @@ int WindowsFileService::describe(const std::string& name, FileInfo& info) {
     return error;
 }
 
+// The handle lets go of the file while it waits, so that the holder can put a new file in its
+// place, and stands on the file of the name again when it has the lock (or none, when the holder
+// removed it): the caller sees then, as on POSIX, whether that is still the file it opened.
 int WindowsFileService::lockExclusive(FileHandle handle, int waitMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    for (;;) {
-        OVERLAPPED at{};
-        at.OffsetHigh = kLockOffsetHigh;
-        if (LockFileEx(osHandle(handle), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return 0;
-        const int error = errnoOfLastError();
-        if (error != EWOULDBLOCK && GetLastError() != ERROR_IO_PENDING) return error;
-        if (std::chrono::steady_clock::now() >= deadline) return EWOULDBLOCK;
-        std::this_thread::sleep_for(kLockRetryPeriod);
+    auto known = opened_.find(handle);
+    if (known == opened_.end()) return EBADF;
+    if (known->second.lock) return 0;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, lockNameOf(known->second.name).c_str());
+    if (!mutex) return errnoOfLastError();
+    DWORD waited = WaitForSingleObject(mutex, 0);
+    if (waited == WAIT_TIMEOUT) {
+        letGo(handle);
+        waited = WaitForSingleObject(mutex, static_cast<DWORD>(waitMs));
+        if (int error = reopen(handle); error != 0 && waited != WAIT_TIMEOUT) {
+            ReleaseMutex(mutex);
+            CloseHandle(mutex);
+            return error;
+        }
     }
+    // An abandoned mutex is one whose holder ended without letting go: as flock, it is free.
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return waited == WAIT_TIMEOUT ? EWOULDBLOCK : EIO;
+    }
+    known->second.lock = mutex;
+    return 0;
 }
 
 int WindowsFileService::createBeside(const std::string& name, std::string& tempName, FileHandle& handle) {
@@ -127,7 +197,7 @@ int WindowsFileService::createBeside(const std::string& name, std::string& tempN
         DeleteFileW(toWide(tempName).c_str());
         error = openShared(tempName, CREATE_NEW, handle);
     }
-    return error;
+    return track(error, tempName, handle);
 }
 
 void WindowsFileService::removeLeftoversBeside(const std::string& name) {
@@ -183,16 +253,48 @@ int WindowsFileService::size(FileHandle handle, int64_t& bytes) {
 
 int WindowsFileService::flush(FileHandle handle) { return FlushFileBuffers(osHandle(handle)) ? 0 : errnoOfLastError(); }
 
-int WindowsFileService::close(FileHandle handle) { return _close(handle) == 0 ? 0 : errno; }
-
-// The new file takes the old one's place in one step, and the move is on the disk when it returns.
-int WindowsFileService::replace(const std::string& from, const std::string& to) {
-    return MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : errnoOfLastError();
+int WindowsFileService::close(FileHandle handle) {
+    if (auto known = opened_.find(handle); known != opened_.end()) {
+        if (HANDLE mutex = known->second.lock) {
+            ReleaseMutex(mutex);
+            CloseHandle(mutex);
+        }
+        opened_.erase(known);
+    }
+    return _close(handle) == 0 ? 0 : errno;
 }
 
+// The new file takes the old one's place in one step, and the move is on the disk when it returns.
+// This process's handles on the old file let go of it first and then stand on the new one.
+int WindowsFileService::replace(const std::string& from, const std::string& to) {
+    std::vector<FileHandle> onIt;
+    for (const auto& [handle, known] : opened_) {
+        if (known.name == to && !known.gone) onIt.push_back(handle);
+    }
+    for (FileHandle handle : onIt) letGo(handle);
+    const auto deadline = std::chrono::steady_clock::now() + kReplacePatience;
+    int error = 0;
+    while (!MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = errnoOfLastError();
+        if (error != EACCES || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(kReplaceRetryPeriod);
+        error = 0;
+    }
+    for (FileHandle handle : onIt) {
+        if (int again = reopen(handle); again != 0 && error == 0) error = again;
+    }
+    return error;
+}
+
+// Windows keeps a removed file's name until its last handle closes; this process's own handles let
+// go of it first, so that the name is gone at once, as on POSIX.
 int WindowsFileService::remove(const std::string& name) {
+    for (auto& [handle, known] : opened_) {
+        if (known.name == name && !known.gone) {
+            letGo(handle);
+            known.gone = true;
+        }
+    }
     return DeleteFileW(toWide(name).c_str()) ? 0 : errnoOfLastError();
 }
 

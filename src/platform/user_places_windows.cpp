@@ -1,12 +1,13 @@
 // Where a window run keeps the user's files on Windows: the roaming application data folder
 // (%APPDATA%, from the shell's known folders) for the table, the screenshots and the settings.
+#include "platform/user_places.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <shlobj.h>
 #include <windows.h>
 
-#include "platform/user_places.h"
 #include "platform/windows_text.h"
 
 namespace zm {

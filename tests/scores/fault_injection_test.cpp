@@ -216,6 +216,11 @@ TEST_F(FailingDisk, EveryFailureEndsCleanlyAndKeepsAWholeTable) {
                 // An open or a create that fails has made nothing; one that reports a failure
                 // after making its file is not a service the program can be given.
                 if (how == How::errorAfter && (op == Op::open || op == Op::createNew || op == Op::create)) continue;
+#ifdef _WIN32
+                // A close that fails without closing leaves a handle that keeps, on Windows, every
+                // later file from being moved over the one it is on, for as long as the test runs.
+                if (how == How::errorBefore && op == Op::close) continue;
+#endif
                 for (int nth = 1; nth <= count; ++nth) {
                     const int error = op == Op::write ? ENOSPC : EIO;
                     FaultyFiles faulty(op, nth, how, error);

@@ -143,6 +143,9 @@ TEST_F(SaveTest, ForeignRecordsMovedDownKeepEveryByte) {
 }
 
 TEST_F(SaveTest, KeepsThePermissionsOfTheFileItReplaces) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no owner, group and mode bits to keep";
+#endif
     writeTable({{"a", 5}});
     ASSERT_EQ(chmod(kScoreFile, 0640), 0);
     save("n", 9);

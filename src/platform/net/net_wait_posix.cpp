@@ -1,10 +1,10 @@
 // The network thread's wake-up on POSIX: an eventfd polled beside the host's socket.
+#include "platform/net/net_wait.h"
+
 #include <cstdint>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-
-#include "platform/net/net_wait.h"
 
 namespace zm::net {
 

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The Windows programs under Wine against the Linux ones: tests/windows/wine_test.sh WINDOWS_BUILD
+# LINUX_BUILD. Headless scripts give the same files byte for byte, the same messages and the same
+# statuses; names with spaces and letters beyond ASCII reach the program and the window's program
+# whole; games saving into one table at the same time lose no name; the window starts under Xvfb
+# and takes typed keys. Skipped, saying why, where Wine cannot start a program.
+set -uo pipefail
+windows=$(readlink -f "$1")
+linux=$(readlink -f "$2")
+src=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d "${TMPDIR:-/tmp}/zm-wine-test-XXXXXX")
+trap 'wineserver -k >/dev/null 2>&1; rm -rf "$work"' EXIT
+export WINEPREFIX=$work/prefix WINEDEBUG=-all
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+
+# Wine makes its prefix at its first start, with messages of its own; made here, out of the way.
+if ! command -v wine >/dev/null; then
+  echo "wine tests: skipped: Wine is not installed (scripts/setup.sh --windows installs it)"
+  exit 0
+fi
+if ! version=$(wine "$windows/zorblemunk.exe" --version 2>"$work/wine-start.txt"); then
+  echo "wine tests: skipped: Wine cannot start a program here: $(tail -1 "$work/wine-start.txt")"
+  exit 0
+fi
+wineserver -p >/dev/null 2>&1  # one Wine server for every run below, not one each
+[ "$version" = "$("$linux/zorblemunk" --version)" ] && pass "--version" || fail "--version says '$version'"
+
+# Runs a program on a script in a fresh folder: its files, its output, the program's own lines of
+# its error output (Wine may add lines of its own there), and its status.
+run_script() {
+  local script=$1 dir=$2
+  shift 2
+  mkdir -p "$dir"
+  cp "$script" "$dir/in.script"
+  (cd "$dir" && "$@" --headless --script in.script --speaker-log speaker.log >stdout.txt 2>stderr.all
+   echo $? >status.txt)
+  grep '^zorblemunk' "$dir/stderr.all" >"$dir/stderr.txt"
+  rm -f "$dir/stderr.all" "$dir/in.script"
+}
+
+# The headless runs: state, text screens, shots, speaker logs, tables, messages and statuses.
+scripts=("$src"/tests/web/scripts/*.script "$src/docs/screenshots/screenshots.script" "$src"/tests/fixtures/windows/*.script)
+for script in "${scripts[@]}"; do
+  name=$(basename "$script" .script)
+  run_script "$script" "$work/linux/$name" "$linux/zorblemunk"
+  run_script "$script" "$work/windows/$name" wine "$windows/zorblemunk.exe"
+  if diff -r "$work/linux/$name" "$work/windows/$name" >"$work/$name.diff"; then
+    pass "$name: $(ls "$work/linux/$name" | wc -l) files and the status ($(cat "$work/linux/$name/status.txt")) as on Linux"
+  else
+    fail "$name differs from Linux:"
+    head -20 "$work/$name.diff"
+  fi
+done
+
+# A folder and a script named with spaces and letters beyond ASCII: the program has the names
+# whole (its arguments come in UTF-16 and go on in UTF-8), and writes its files under them.
+odd="$work/Zoë Ångström's games"
+mkdir -p "$odd"
+cp "$src/tests/web/scripts/title_and_play.script" "$odd/première partie.script"
+(cd "$odd" && wine "$windows/zorblemunk.exe" --headless --script "$odd/première partie.script" \
+  --speaker-log "son ☺.log" >/dev/null 2>&1)
+status=$?
+if [ "$status" = "$(cat "$work/linux/title_and_play/status.txt")" ] && cmp -s "$odd/son ☺.log" \
+    "$work/linux/title_and_play/speaker.log" && cmp -s "$odd/play.png" "$work/linux/title_and_play/play.png"; then
+  pass "a script and a log named beyond ASCII, in a folder with spaces"
+else
+  fail "the names beyond ASCII: status $status, files: $(ls "$odd" | tr '\n' ' ')"
+fi
+
+# The hand-over to the window's program: the same arguments reach it whole (it names the replay
+# it cannot read) and its status comes back.
+missing="$work/no such folder/ein \"Spiel\" für zwei.rec"
+wine "$windows/zorblemunk.exe" --replay "$missing" >/dev/null 2>"$work/handover.txt"
+status=$?
+"$linux/zorblemunk-window" --replay "$missing" >/dev/null 2>"$work/handover-linux.txt"
+expected=$?
+if [ "$status" = "$expected" ] && grep -qF "ein \"Spiel\" für zwei.rec" "$work/handover.txt"; then
+  pass "the window's program has every argument whole and its status ($status) comes back"
+else
+  fail "the hand-over: status $status (Linux $expected): $(grep '^zorblemunk' "$work/handover.txt")"
+fi
+
+# Games saving into one table at the same time: five games at once, each saving two names, in
+# rounds; every name is in the table, in the order of the scores, and nothing is left beside it.
+table_dir="$work/shared-table"
+for round in 1 2 3 4; do
+  rm -rf "$table_dir"
+  mkdir -p "$table_dir"
+  pids=()
+  for g in 1 2 3 4 5; do
+    printf '0 keys m\n10 keys <space>\n900000 keys R%sa<enter>R%sb<enter>\n900001 keys q\n' "$g" "$g" \
+      >"$table_dir/game$g.script"
+    (cd "$table_dir" && wine "$windows/zorblemunk.exe" --headless --script "game$g.script" >/dev/null 2>&1
+     echo $? >"status$g.txt") &
+    pids+=($!)
+  done
+  wait "${pids[@]}"
+  statuses=$(cat "$table_dir"/status*.txt | sort -u | tr '\n' ' ')
+  names=$(python3 - "$table_dir/Zorblem.His" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+records = [data[i:i + 15] for i in range(0, len(data), 15)]
+scores = [struct.unpack("<i", r[11:15])[0] for r in records]
+assert len(data) % 15 == 0 and scores == sorted(scores, reverse=True), "not a table in order"
+print(" ".join(sorted(r[1:1 + r[0]].decode().strip() for r in records)))
+PY
+  )
+  others=$(cd "$table_dir" && ls | grep -v -E '^(Zorblem\.His|game[0-9]\.script|status[0-9]\.txt)$' | tr '\n' ' ')
+  if [ "$statuses" = "0 " ] && [ "$names" = "R1a R1b R2a R2b R3a R3b R4a R4b R5a R5b" ] && [ -z "$others" ]; then
+    pass "round $round: five games saving at once, ten names kept"
+  else
+    fail "round $round: statuses '$statuses', names '$names', beside the table '$others'"
+  fi
+done
+
+echo "wine tests: $failures failed"
+[ "$failures" -eq 0 ]
