@@ -115,5 +115,42 @@ PY
   fi
 done
 
+# The window: started through the console program as from a command line, under Xvfb, it shows
+# and takes typed keys (the key log says when the game has each), and quits on q with status 0.
+if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "skipped: the window under Wine: no xvfb-run or xdotool (scripts/setup.sh --windows installs them)"
+else
+  cat >"$work/window.sh" <<'WINDOW'
+#!/usr/bin/env bash
+# In the virtual X server: waits for each step with a deadline that only catches a hang.
+set -u
+dir=$1
+keys=$dir/keys.txt
+patience=180
+until_true() { local end=$((SECONDS + patience)); until eval "$1"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done; }
+(cd "$1" && SDL_AUDIODRIVER=dummy ZORBLEMUNK_TRACE_KEYS=$keys wine "$2/zorblemunk.exe" --scores "$1/window.His" \
+  >/dev/null 2>&1; echo $? >"$1/window-status.txt") &
+until_true '[ -n "$(xdotool search --name "^ZORBLEMUNK$" 2>/dev/null)" ]' || { echo "no window"; exit 1; }
+window=$(xdotool search --name "^ZORBLEMUNK$" | head -1)
+xdotool windowfocus "$window" 2>/dev/null
+# m: mono play from the title page, once the game is reading keys; then q at the start prompt.
+until_true '[ -f "$keys" ]' || { echo "no key log"; exit 1; }
+until_true 'xdotool type --window "$window" m 2>/dev/null; sleep 0.5; grep -q " 109$" "$keys"' || { echo "m not taken"; exit 1; }
+until_true 'xdotool type --window "$window" q 2>/dev/null; sleep 0.5; [ -f "$dir/window-status.txt" ]' || { echo "q not taken"; exit 1; }
+wait
+exit "$(cat "$dir/window-status.txt")"
+WINDOW
+  chmod +x "$work/window.sh"
+  mkdir -p "$work/window"
+  # Wine's desktop, started with the runs above, has no X server: a new one starts in Xvfb.
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  if xvfb-run -a "$work/window.sh" "$work/window" "$windows" >"$work/window.txt" 2>&1; then
+    pass "the window under Xvfb: shown, m and q typed and taken, status 0"
+  else
+    fail "the window under Xvfb: $(tail -2 "$work/window.txt")"
+  fi
+fi
+
 echo "wine tests: $failures failed"
 [ "$failures" -eq 0 ]
