@@ -31,7 +31,7 @@ web_packages=(emscripten cmake ninja-build nlohmann-json3-dev console-data pytho
 windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
                   cmake ninja-build pkg-config make autoconf automake libtool dpkg-dev xz-utils libcli11-dev
                   nlohmann-json3-dev libtomlplusplus-dev console-data build-essential libpng-dev wine wine64 xvfb
-                  xauth xdotool x11-utils nsis zip unzip)
+                  xauth xdotool x11-utils nsis zip unzip python3)
 packages=("${play_packages[@]}")
 optional=()
 case "${1:-}" in

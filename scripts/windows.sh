@@ -3,7 +3,8 @@
 # from Debian's own source packages and cached by their versions, then the game (preset windows).
 #   scripts/windows.sh             the libraries (when not cached yet) and the build
 #   scripts/windows.sh --libs      the libraries alone
-#   scripts/windows.sh --test      the build, then its tests under Wine
+#   scripts/windows.sh --test      the build, its unit tests under Wine, and the packages (which
+#                                  tests/windows/wine_test.sh then tries)
 #   scripts/windows.sh --package   the build, then the portable zip and the installer
 # ZM_WINDOWS_CACHE (default /var/cache/zorblemunk/windows, or ~/.cache/zorblemunk/windows where
 # that cannot be written) keeps the sources, each library built, and libs/, where the build looks.
@@ -144,6 +145,8 @@ cmake/wine_run.sh wineboot --init >/dev/null 2>&1 || true
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 case "$what" in
-  test) ctest --preset windows --parallel "$((2 * jobs))" ;;
+  test)
+    ctest --preset windows --parallel "$((2 * jobs))"
+    cmake --build --preset windows --target zm_windows_packages ;;
   package) cmake --build --preset windows --target zm_windows_packages ;;
 esac

@@ -115,6 +115,53 @@ PY
   fi
 done
 
+# The packages, where they are built (scripts/windows.sh --test builds them): the zip within its
+# 8 MiB; the installer, silent (/S), for this user alone: the programs, the Start-menu entry and
+# the uninstall key; the installed program runs; the uninstaller removes all three and leaves the
+# player's table, unless /REMOVEDATA asks for it too.
+zip=$(ls "$windows"/zorblemunk-*-windows-x64.zip 2>/dev/null | head -1)
+setup=$(ls "$windows"/zorblemunk-*-windows-x64-setup.exe 2>/dev/null | head -1)
+if [ -z "$zip" ] || [ -z "$setup" ]; then
+  echo "skipped: the packages: not built (cmake --build --preset windows --target zm_windows_packages)"
+else
+  bytes=$(stat -c %s "$zip")
+  if [ "$bytes" -le $((8 * 1024 * 1024)) ] && unzip -l "$zip" | grep -q "/zorblemunk-window.exe$" &&
+      unzip -l "$zip" | grep -q "/licenses/SDL2.txt$"; then
+    pass "the zip: $bytes bytes, the programs and the licences in it"
+  else
+    fail "the zip: $bytes bytes: $(unzip -l "$zip" | tail -1)"
+  fi
+  user_dir="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}"
+  programs="$user_dir/AppData/Local/Programs/zorblemunk"
+  shortcut="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/ZORBLEMUNK.lnk"
+  table="$user_dir/AppData/Roaming/zorblemunk/Zorblem.His"
+  key='Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\zorblemunk'
+  installed() {
+    [ -f "$programs/zorblemunk.exe" ] && [ -f "$programs/zorblemunk-window.exe" ] && [ -f "$shortcut" ] &&
+      grep -q "^\[$key\]" "$WINEPREFIX/user.reg"
+  }
+  gone() { [ ! -e "$programs" ] && [ ! -e "$shortcut" ] && ! grep -q "^\[$key\]" "$WINEPREFIX/user.reg"; }
+  for removal in "/S" "/S /REMOVEDATA"; do
+    wine "$setup" /S >/dev/null 2>&1
+    wineserver -w
+    if installed && [ "$(wine "$programs/zorblemunk.exe" --version 2>/dev/null)" = "$version" ]; then
+      pass "installed with /S: the programs, the Start-menu entry, the uninstall key; it runs"
+    else
+      fail "installed with /S: $(ls "$programs" 2>&1 | tr '\n' ' ')"
+    fi
+    mkdir -p "$(dirname "$table")" && printf 'a table' >"$table"
+    wine "$programs/uninstall.exe" $removal >/dev/null 2>&1
+    wineserver -w  # the uninstaller runs on from a copy of itself
+    if [ "$removal" = "/S" ] && gone && [ -f "$table" ]; then
+      pass "uninstalled with /S: the programs, the entry and the key gone, the table kept"
+    elif [ "$removal" != "/S" ] && gone && [ ! -e "$table" ]; then
+      pass "uninstalled with $removal: the table gone too"
+    else
+      fail "uninstalled with $removal: $(ls "$programs" "$table" 2>&1 | tr '\n' ' ')"
+    fi
+  done
+fi
+
 # The window: started through the console program as from a command line, under Xvfb, it shows
 # and takes typed keys (the key log says when the game has each), and quits on q with status 0.
 if ! command -v xvfb-run >/dev/null || ! command -v xdotool >/dev/null; then
