@@ -31,5 +31,9 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 # The POSIX scratch folders of the tests (mkdtemp), read before every source.
 add_compile_options("SHELL:-include ${CMAKE_SOURCE_DIR}/cmake/windows_compat/zm_windows_compat.h")
 # What the tests of the Windows build leave out: the table shared between users, by links and
-# by file modes, which Windows has not (its concurrent saves are tested on the real program).
-set(ZM_WINDOWS_SKIPPED_TESTS ${CMAKE_SOURCE_DIR}/tests/scores/shared_table_test.cpp)
+# by file modes, which Windows has not (its concurrent saves are tested on the real program);
+# and the tests of the POSIX ways of reading and writing whole files, made of named pipes,
+# descriptor limits and fsync (the Windows ways are tried on the real program).
+set(ZM_WINDOWS_SKIPPED_TESTS ${CMAKE_SOURCE_DIR}/tests/scores/shared_table_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/platform/plain_file_test.cpp ${CMAKE_SOURCE_DIR}/tests/platform/whole_file_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/platform/settings/settings_file_test.cpp)

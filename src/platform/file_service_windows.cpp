@@ -91,6 +91,8 @@ bool isLeftoverOf(const std::string& entry, const std::string& base) {
 
 }  // namespace
 
+bool isRefusal(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 int WindowsFileService::track(int error, const std::string& name, FileHandle handle) {
     if (error == 0) opened_[handle] = Opened{name};
     return error;
