@@ -142,7 +142,10 @@ export ZM_WINDOWS_LIBS=$cache/libs
 # The build runs its own programs under Wine (the font's converter, the icon's painter, the tests'
 # lists): their prefix is made first, once, rather than by several of them at the same time.
 cmake/wine_run.sh wineboot --init >/dev/null 2>&1 || true
-cmake --preset windows >/dev/null
+# The unit tests are built for --test alone: they are half the build.
+tests=OFF
+[ "$what" = test ] && tests=ON
+cmake --preset windows -DZM_TESTS=$tests >/dev/null
 cmake --build --preset windows
 case "$what" in
   test)
