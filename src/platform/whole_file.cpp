@@ -74,12 +74,16 @@ std::FILE* openFile(const std::string& path, const char* mode) {
 std::filesystem::path pathOfName(const std::string& path) { return std::filesystem::path(toWide(path)); }
 
 std::string nameOfPath(const std::filesystem::path& path) { return toUtf8(path.wstring()); }
+
+int accessName(const std::string& path, int mode) { return ::_waccess(toWide(path).c_str(), mode); }
 #else
 std::FILE* openFile(const std::string& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 std::filesystem::path pathOfName(const std::string& path) { return std::filesystem::path(path); }
 
 std::string nameOfPath(const std::filesystem::path& path) { return path.string(); }
+
+int accessName(const std::string& path, int mode) { return ::access(path.c_str(), mode); }
 #endif
 
 }  // namespace zm

@@ -23,5 +23,7 @@ std::FILE* openFile(const std::string& path, const char* mode);
 std::filesystem::path pathOfName(const std::string& path);
 // A path's name in UTF-8.
 std::string nameOfPath(const std::filesystem::path& path);
+// access(2) of a UTF-8 name: 0, or -1 with errno.
+int accessName(const std::string& path, int mode);
 
 }  // namespace zm
