@@ -20,7 +20,9 @@ for p in libgtest-dev ninja-build xvfb clang; do
 done
 
 step "scripts/test.sh (release preset)"
-ZM_TEST_PRESETS=release scripts/test.sh
+# The Windows build and Wine ran on the machine just before; a fresh root would build its
+# libraries from their sources again each time.
+ZM_TEST_PRESETS=release ZM_TEST_WINDOWS=0 scripts/test.sh
 
 step "the package, installed and removed as the README says"
 cmake --build --preset release --target package >/dev/null

@@ -7,7 +7,18 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#ifdef _WIN32
+#include <windows.h>
+// After windows.h, which it builds on.
+#include <io.h>
+#include <shellapi.h>
+#include <string>
+#include <vector>
+
+#include "platform/windows_text.h"
+#else
 #include <unistd.h>
+#endif
 
 #include "command_line.h"
 #include "platform/platform.h"
@@ -19,6 +30,22 @@
 
 namespace {
 
+#ifdef _WIN32
+// A Windows program started without a console has no standard handles, and its C run-time gives
+// writes to them nowhere to go: nothing is opened in their place.
+bool openClosedStandardDescriptors() { return false; }
+
+// Windows gives main its arguments in the local code page; the program's are UTF-8, as Windows
+// holds them (UTF-16) and as the console shows them.
+std::vector<std::string> argumentsInUtf8() {
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    for (int i = 0; wide && i < count; ++i) arguments.push_back(zm::toUtf8(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+#else
 // Opens /dev/null on each of standard input, output and error that the program was started
 // without, as servers do, so that no file opened later takes its number: a recording would
 // otherwise get the messages meant for stderr, a table what is written to stdout. True when
@@ -37,6 +64,7 @@ bool openClosedStandardDescriptors() {
     }
     return outputClosed;
 }
+#endif
 
 // The answer of --help or --version reached stdout; false, with a line on stderr, when stdout
 // was closed or did not take it all (a full disk, /dev/full).
@@ -53,6 +81,20 @@ bool answerWritten(bool outputClosed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    SetConsoleOutputCP(CP_UTF8);
+    // Messages and dumps written to the standard streams are bytes, lines ending as on Linux.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    std::vector<std::string> utf8 = argumentsInUtf8();
+    std::vector<char*> utf8Argv;
+    for (std::string& argument : utf8) utf8Argv.push_back(argument.data());
+    utf8Argv.push_back(nullptr);
+    if (!utf8.empty()) {
+        argc = static_cast<int>(utf8.size());
+        argv = utf8Argv.data();
+    }
+#endif
     const bool outputClosed = openClosedStandardDescriptors();
     zm::Options options;
     CLI::App app{"Two-player maze chase for one keyboard.", "zorblemunk"};

@@ -14,6 +14,7 @@
 #include "platform/settings/settings_file.h"
 #include "platform/shown_text.h"
 #include "platform/user_places.h"
+#include "platform/whole_file.h"
 
 namespace zm {
 
@@ -76,7 +77,7 @@ bool applySettings(CLI::App& app, const Options& options) {
     if (name.empty()) {
         const std::string folder = userPlaces().configFolder;
         name = folder + "/" + kSettingsFileName;
-        if (::access(name.c_str(), F_OK) != 0) {
+        if (accessName(name, F_OK) != 0) {
             int error = makeFolders(folder);
             if (error == 0) error = writeNewFile(name, defaultSettingsText(app));
             if (error != 0 && error != EEXIST) {

@@ -18,6 +18,7 @@
 #include "platform/sdl/sdl_platform.h"
 #include "platform/settings/settings_edit.h"
 #include "platform/user_places.h"
+#include "platform/whole_file.h"
 #include "runs.h"
 #include "scores/high_score_entry.h"
 #include "settings.h"
@@ -53,7 +54,7 @@ SdlScripting windowScripting(const Options& options, Game*& game) {
 // Why the player cannot write into folder (made if missing), or nothing.
 std::string whyNotWritable(const std::string& folder) {
     if (int error = makeFolders(folder); error != 0) return std::strerror(error);
-    if (::access(folder.c_str(), W_OK) != 0) return std::strerror(errno);
+    if (accessName(folder, W_OK) != 0) return std::strerror(errno);
     return "";
 }
 
@@ -88,7 +89,7 @@ void placeFiles(Options& options, const UserPlaces& places) {
         options.window.placeFile = places.dataFolder + "/" + kWindowPlaceFileName;
     if (options.window.padMappings.empty()) {
         const std::string mappings = places.configFolder + "/" + kPadMappingsFileName;
-        if (::access(mappings.c_str(), R_OK) == 0) options.window.padMappings = mappings;
+        if (accessName(mappings, R_OK) == 0) options.window.padMappings = mappings;
     }
 }
 

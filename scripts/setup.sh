@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages, when missing, what the project needs:
-#   scripts/setup.sh           everything: building, playing, the tests, benchmarks and packaging
+#   scripts/setup.sh           everything: building, playing, the tests, benchmarks and packaging, and
+#                              the Windows build with Wine (not with ZM_TEST_WINDOWS=0)
 #   scripts/setup.sh --play    only what building and playing the game need
 #   scripts/setup.sh --web     only what building the browser version needs
+#   scripts/setup.sh --windows only what the Windows build and its runs under Wine need
 # apt-get runs as root directly, and through sudo for other users.
 set -euo pipefail
 # Building the game, and what it needs at run time (the -dev packages bring the libraries; ENet and
@@ -22,13 +24,23 @@ test_packages=(libsdl2-image-dev ninja-build libgtest-dev libbenchmark-dev xvfb 
 where_there_packages=(clang-format-14)
 # The browser version: Debian's Emscripten, the font, and Python for the page's static server.
 web_packages=(emscripten cmake ninja-build nlohmann-json3-dev console-data python3)
+# The Windows build: the MinGW-w64 cross compiler with POSIX threads, Debian's zlib for it, what
+# builds the other libraries from Debian's source packages (dpkg-source unpacks them), the header
+# libraries and the font from the build machine, Wine with the virtual X server to run the
+# programs and their tests, NSIS for the installer and zip for the portable archive.
+windows_packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+                  cmake ninja-build pkg-config make autoconf automake libtool dpkg-dev xz-utils libcli11-dev
+                  nlohmann-json3-dev libtomlplusplus-dev console-data build-essential libpng-dev wine wine64 xvfb
+                  xauth xdotool x11-utils nsis zip unzip python3)
 packages=("${play_packages[@]}")
 optional=()
 case "${1:-}" in
   --play) ;;
   --web) packages=("${web_packages[@]}") ;;
-  "") packages+=("${test_packages[@]}") optional=("${where_there_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [--play | --web]" >&2; exit 2 ;;
+  --windows) packages=("${windows_packages[@]}") ;;
+  "") packages+=("${test_packages[@]}") optional=("${where_there_packages[@]}")
+      [ "${ZM_TEST_WINDOWS:-1}" = 0 ] || packages+=("${windows_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--play | --web | --windows]" >&2; exit 2 ;;
 esac
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 sudo=""

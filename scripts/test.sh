@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the release build, then the debug build under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the browser version in headless Chromium
-# against the first of them. ZM_TEST_PRESETS="release" runs the first alone.
+# against the first of them, then the Windows build and its tests under Wine against the first.
+# ZM_TEST_PRESETS="release" runs the first build alone; ZM_TEST_WINDOWS=0 leaves Windows out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -35,4 +36,16 @@ echo "== web build and browser tests"
 scripts/web.sh --build
 presets=(${ZM_TEST_PRESETS:-release debug})
 python3 tests/web/browser_test.py build/web "build/${presets[0]}/zorblemunk"
-echo "== web build and browser tests took $((SECONDS - began)) s; all $SECONDS s"
+echo "== web build and browser tests took $((SECONDS - began)) s"
+began=$SECONDS
+if [ "${ZM_TEST_WINDOWS:-1}" = 0 ]; then
+  echo "== windows: left out (ZM_TEST_WINDOWS=0)"
+elif ! command -v wine >/dev/null; then
+  echo "== windows: skipped: Wine is not installed (scripts/setup.sh --windows)"
+else
+  echo "== windows build and its tests under Wine"
+  scripts/windows.sh --test
+  tests/windows/wine_test.sh build/windows "build/${presets[0]}"
+  echo "== windows build and tests took $((SECONDS - began)) s"
+fi
+echo "== all $SECONDS s"

@@ -3,10 +3,11 @@
 // that lets one game at a time save, and the replacing write (a new file beside the old one,
 // put in its place in one step).
 // Every operation returns 0 on success or the operating system's error number, so the caller
-// can give the fatal report with that number. PosixFileService is the real one; tests derive
-// fault-injecting ones from it.
+// can give the fatal report with that number. SystemFileService is the real one (PosixFileService,
+// or WindowsFileService in the Windows build); tests derive fault-injecting ones from it.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace zm {
@@ -70,6 +71,46 @@ public:
 // writing may still make (the file rewritten in place instead of replaced).
 bool isRefusal(int error);
 
+#ifdef _WIN32
+// Wide names and handles shared for reading, writing and replacing. Windows moves no file over
+// one that is open, so the lock is a named mutex of the file's full name (held by this service
+// for the handle, and let go when the process ends), a game waiting for it keeps no handle on the
+// file, and the replacing save (MoveFileExW with write-through) lets go of this process's own
+// handles on the file and opens them again on the new one.
+class WindowsFileService : public FileService {
+public:
+    int openReadWrite(const std::string& name, FileHandle& handle) override;
+    int createNew(const std::string& name, FileHandle& handle) override;
+    int followLinks(const std::string& name, std::string& target) override;
+    int describe(FileHandle handle, FileInfo& info) override;
+    int describe(const std::string& name, FileInfo& info) override;
+    int lockExclusive(FileHandle handle, int waitMs) override;
+    int createBeside(const std::string& name, std::string& tempName, FileHandle& handle) override;
+    void removeLeftoversBeside(const std::string& name) override;
+    int read(FileHandle handle, uint8_t* bytes, size_t count, size_t& done) override;
+    int write(FileHandle handle, const uint8_t* bytes, size_t count, size_t& done) override;
+    int seek(FileHandle handle, int64_t offset) override;
+    int size(FileHandle handle, int64_t& bytes) override;
+    int flush(FileHandle handle) override;
+    int close(FileHandle handle) override;
+    int replace(const std::string& from, const std::string& to) override;
+    int remove(const std::string& name) override;
+
+private:
+    struct Opened {
+        std::string name;
+        bool gone = false;     // the file was removed while the handle waited: it stands on no file
+        void* lock = nullptr;  // the mutex held for it
+    };
+    int track(int error, const std::string& name, FileHandle handle);
+    // Points the handle at no file (letting go of the one it had), and back at the file of the name.
+    void letGo(FileHandle handle);
+    int reopen(FileHandle handle);
+    std::map<FileHandle, Opened> opened_;
+};
+
+using SystemFileService = WindowsFileService;
+#else
 class PosixFileService : public FileService {
 public:
     int openReadWrite(const std::string& name, FileHandle& handle) override;
@@ -89,5 +130,8 @@ public:
     int replace(const std::string& from, const std::string& to) override;
     int remove(const std::string& name) override;
 };
+
+using SystemFileService = PosixFileService;
+#endif
 
 }  // namespace zm

@@ -144,7 +144,7 @@ private:
     uint8_t mode_ = kTextMode;
     bool typingName_ = false;
     int idlePolls_ = 0;
-    PosixFileService defaultFiles_;
+    SystemFileService defaultFiles_;
     FileService* files_ = &defaultFiles_;
 };
 

@@ -10,7 +10,7 @@
 
 namespace zm {
 
-class PrivateCopyFiles : public PosixFileService {
+class PrivateCopyFiles : public SystemFileService {
 public:
     // Makes the private folder in the temporary directory; ok() tells whether that worked, and
     // error() why not.
@@ -28,7 +28,7 @@ public:
     int openReadWrite(const std::string& name, FileHandle& handle) override;
     int createNew(const std::string& name, FileHandle& handle) override;
     int followLinks(const std::string& name, std::string& target) override;
-    using PosixFileService::describe;
+    using SystemFileService::describe;
     int describe(const std::string& name, FileInfo& info) override;
     int createBeside(const std::string& name, std::string& tempName, FileHandle& handle) override;
     void removeLeftoversBeside(const std::string& name) override;

@@ -3,12 +3,14 @@
 #include <cstdarg>
 #include <cstdlib>
 
+#include "platform/whole_file.h"
+
 namespace zm {
 
 TraceFile::TraceFile(const char* variable, const char* header) {
     const char* path = std::getenv(variable);
     if (!path || !*path) return;
-    file_ = std::fopen(path, "w");
+    file_ = openFile(path, "wb");
     if (!file_) {
         std::perror(path);
         return;

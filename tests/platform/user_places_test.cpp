@@ -12,6 +12,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+TEST(UserPlaces, OnWindowsEverythingIsInTheApplicationDataFolder) {
+    const UserPlaces given = userPlaces([](const char* name) -> const char* {
+        return std::string(name) == "APPDATA" ? "C:\\Users\\Zoë\\AppData\\Roaming" : nullptr;
+    });
+    EXPECT_EQ(given.dataFolder, "C:\\Users\\Zoë\\AppData\\Roaming\\zorblemunk");
+    EXPECT_EQ(given.screenshotsFolder, given.dataFolder + "\\screenshots");
+    EXPECT_EQ(given.configFolder, given.dataFolder);
+    // A relative or empty APPDATA is no folder: the shell's known folder is taken instead.
+    for (const char* bad : {"", "AppData", "\\no-drive"}) {
+        const UserPlaces known = userPlaces([bad](const char*) -> const char* { return bad; });
+        EXPECT_TRUE(fs::path(known.dataFolder).is_absolute()) << known.dataFolder;
+        EXPECT_TRUE(known.dataFolder.ends_with("\\zorblemunk")) << known.dataFolder;
+    }
+}
+#else
 TEST(UserPlaces, BaseDirectoriesComeFromTheEnvironmentWithTheirHomeDefaults) {
     struct Case {
         std::map<std::string, std::string> env;
@@ -42,6 +58,7 @@ TEST(UserPlaces, WithoutHomeTheAccountsHomeFolderIsUsed) {
     EXPECT_EQ(places.dataFolder.front(), '/');
     EXPECT_TRUE(places.dataFolder.ends_with("/.local/share/zorblemunk"));
 }
+#endif
 
 class FolderTest : public ::testing::Test {
 protected:
@@ -58,8 +75,17 @@ TEST_F(FolderTest, MissingFoldersAreMadePrivateAndAnExistingOneIsFine) {
     const fs::path deep = dir_ / "share" / "zorblemunk" / "screenshots";
     ASSERT_EQ(makeFolders(deep.string()), 0);
     EXPECT_TRUE(fs::is_directory(deep));
+#ifndef _WIN32  // Windows folders have no modes: the user's profile keeps them the user's
     EXPECT_EQ(fs::status(dir_ / "share").permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     EXPECT_EQ(makeFolders(deep.string()), 0);
+}
+
+TEST_F(FolderTest, NamesBeyondAsciiAreMadeAsTheyAreSpelt) {
+    // The program's names are UTF-8: the folders take these letters, not what another code page
+    // would read in the bytes.
+    ASSERT_EQ(makeFolders(dir_.string() + "/Zo\u00eb \u00c5ngstr\u00f6m/zorblemunk"), 0);
+    EXPECT_TRUE(fs::is_directory(dir_ / fs::path(u8"Zo\u00eb \u00c5ngstr\u00f6m") / "zorblemunk"));
 }
 
 TEST_F(FolderTest, AFileInTheWayIsReported) {

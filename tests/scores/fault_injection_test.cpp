@@ -49,56 +49,56 @@ const char* howName(How how) {
 
 // The real file service, with the n-th call of one operation made to fail; counts the calls
 // and the renames that really happened.
-class FaultyFiles : public PosixFileService {
+class FaultyFiles : public SystemFileService {
 public:
     FaultyFiles() = default;
     FaultyFiles(Op op, int nth, How how, int error) : armed_(true), op_(op), nth_(nth), how_(how), error_(error) {}
 
     int openReadWrite(const std::string& name, FileHandle& handle) override {
         if (hit(Op::open)) return error_;
-        return PosixFileService::openReadWrite(name, handle);
+        return SystemFileService::openReadWrite(name, handle);
     }
     int createNew(const std::string& name, FileHandle& handle) override {
         if (hit(Op::createNew)) return error_;
-        return PosixFileService::createNew(name, handle);
+        return SystemFileService::createNew(name, handle);
     }
     int followLinks(const std::string& name, std::string& target) override {
-        return simple(Op::follow, [&] { return PosixFileService::followLinks(name, target); });
+        return simple(Op::follow, [&] { return SystemFileService::followLinks(name, target); });
     }
     int describe(FileHandle h, FileInfo& info) override {
-        return simple(Op::describe, [&] { return PosixFileService::describe(h, info); });
+        return simple(Op::describe, [&] { return SystemFileService::describe(h, info); });
     }
     int describe(const std::string& name, FileInfo& info) override {
-        return simple(Op::describe, [&] { return PosixFileService::describe(name, info); });
+        return simple(Op::describe, [&] { return SystemFileService::describe(name, info); });
     }
     int lockExclusive(FileHandle h, int waitMs) override {
-        return simple(Op::lock, [&] { return PosixFileService::lockExclusive(h, waitMs); });
+        return simple(Op::lock, [&] { return SystemFileService::lockExclusive(h, waitMs); });
     }
     int createBeside(const std::string& name, std::string& tempName, FileHandle& handle) override {
         if (hit(Op::create)) return error_;
-        return PosixFileService::createBeside(name, tempName, handle);
+        return SystemFileService::createBeside(name, tempName, handle);
     }
     int read(FileHandle h, uint8_t* bytes, size_t count, size_t& done) override {
-        return transfer(Op::read, count, done, [&](size_t n) { return PosixFileService::read(h, bytes, n, done); });
+        return transfer(Op::read, count, done, [&](size_t n) { return SystemFileService::read(h, bytes, n, done); });
     }
     int write(FileHandle h, const uint8_t* bytes, size_t count, size_t& done) override {
-        return transfer(Op::write, count, done, [&](size_t n) { return PosixFileService::write(h, bytes, n, done); });
+        return transfer(Op::write, count, done, [&](size_t n) { return SystemFileService::write(h, bytes, n, done); });
     }
     int seek(FileHandle h, int64_t offset) override {
-        return simple(Op::seek, [&] { return PosixFileService::seek(h, offset); });
+        return simple(Op::seek, [&] { return SystemFileService::seek(h, offset); });
     }
     int size(FileHandle h, int64_t& bytes) override {
-        return simple(Op::size, [&] { return PosixFileService::size(h, bytes); });
+        return simple(Op::size, [&] { return SystemFileService::size(h, bytes); });
     }
     int flush(FileHandle h) override {
-        return simple(Op::flush, [&] { return PosixFileService::flush(h); });
+        return simple(Op::flush, [&] { return SystemFileService::flush(h); });
     }
     int close(FileHandle h) override {
-        return simple(Op::close, [&] { return PosixFileService::close(h); });
+        return simple(Op::close, [&] { return SystemFileService::close(h); });
     }
     int replace(const std::string& from, const std::string& to) override {
         return simple(Op::replace, [&] {
-            int result = PosixFileService::replace(from, to);
+            int result = SystemFileService::replace(from, to);
             if (result == 0) ++renames;
             return result;
         });
@@ -216,6 +216,11 @@ TEST_F(FailingDisk, EveryFailureEndsCleanlyAndKeepsAWholeTable) {
                 // An open or a create that fails has made nothing; one that reports a failure
                 // after making its file is not a service the program can be given.
                 if (how == How::errorAfter && (op == Op::open || op == Op::createNew || op == Op::create)) continue;
+#ifdef _WIN32
+                // A close that fails without closing leaves a handle that keeps, on Windows, every
+                // later file from being moved over the one it is on, for as long as the test runs.
+                if (how == How::errorBefore && op == Op::close) continue;
+#endif
                 for (int nth = 1; nth <= count; ++nth) {
                     const int error = op == Op::write ? ENOSPC : EIO;
                     FaultyFiles faulty(op, nth, how, error);

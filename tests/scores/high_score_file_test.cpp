@@ -21,7 +21,7 @@ protected:
 };
 
 // A real file that refuses some operations, to stand for a full or failing disk.
-class FaultyFiles : public PosixFileService {
+class FaultyFiles : public SystemFileService {
 public:
     int openError = 0;
     int writeError = 0;
@@ -30,16 +30,16 @@ public:
 
     int openReadWrite(const std::string& name, FileHandle& handle) override {
         if (openError) return openError;
-        return PosixFileService::openReadWrite(name, handle);
+        return SystemFileService::openReadWrite(name, handle);
     }
     int write(FileHandle handle, const uint8_t* bytes, size_t count, size_t& done) override {
         if (writeError) return writeError;
         size_t allowed = std::min(count, bytesUntilDiskFull);
-        int result = PosixFileService::write(handle, bytes, allowed, done);
+        int result = SystemFileService::write(handle, bytes, allowed, done);
         bytesUntilDiskFull -= done;
         return result;
     }
-    int flush(FileHandle handle) override { return flushError ? flushError : PosixFileService::flush(handle); }
+    int flush(FileHandle handle) override { return flushError ? flushError : SystemFileService::flush(handle); }
 };
 
 TEST(HighScoreRecord, LayoutIsLengthNameAndLittleEndianSignedScore) {
@@ -143,6 +143,9 @@ TEST_F(SaveTest, ForeignRecordsMovedDownKeepEveryByte) {
 }
 
 TEST_F(SaveTest, KeepsThePermissionsOfTheFileItReplaces) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no owner, group and mode bits to keep";
+#endif
     writeTable({{"a", 5}});
     ASSERT_EQ(chmod(kScoreFile, 0640), 0);
     save("n", 9);

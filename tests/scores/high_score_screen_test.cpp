@@ -146,7 +146,7 @@ TEST_F(ScreenTest, IncompleteLastRecordStopsOnTheScreenWith100) {
 }
 
 // The file is there but may not be opened for writing.
-class WriteProtected : public PosixFileService {
+class WriteProtected : public SystemFileService {
 public:
     int openReadWrite(const std::string&, FileHandle&) override { return EACCES; }
 };

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 #include <vector>
 
 #include "game/game.h"
@@ -47,6 +49,11 @@ protected:
         std::filesystem::current_path(oldDir_);
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
         for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) {
+#ifdef _WIN32
+            // A read-only file cannot be removed on Windows.
+            std::filesystem::permissions(e.path(), std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+#endif
             if (e.is_directory() && !e.is_symlink()) {
                 std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
                                              std::filesystem::perm_options::add);
@@ -86,18 +93,26 @@ protected:
     int exitStatusAsUnprivileged(const std::function<void()>& call,
                                  std::filesystem::perms dirMode = std::filesystem::perms::all) {
         std::filesystem::permissions(dir_, dirMode);
+#ifdef _WIN32
+        // No root to give up: the permissions hold for every process.
+        if (true) {
+#else
         if (geteuid() != 0) {
+#endif
             int status = exitStatusOf(call);
             std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
             return status;
         }
+#ifndef _WIN32
         pid_t child = fork();
         if (child == 0) {
             if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(kCannotGiveUpRoot);
             _exit(exitStatusOf(call) & 0xff);
         }
         return statusOfChild(child);
+#endif
     }
+#ifndef _WIN32
     // The exit statuses of `count` calls run at the same time, each in a process of its own.
     static std::vector<int> exitStatusesInParallel(int count, const std::function<void(int)>& call) {
         std::vector<pid_t> children;
@@ -121,6 +136,7 @@ protected:
         if (!WIFEXITED(status)) return -2;
         return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
     }
+#endif
 
     void setScores(int32_t p1, int32_t p2) {
         game.state.players[1].score = p1;

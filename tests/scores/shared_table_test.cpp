@@ -55,10 +55,10 @@ TEST_F(SharedTable, GamesSavingAtTheSameTimeLoseNoEntry) {
 }
 
 // A service whose lock gives up sooner, so that a test need not wait the game's full time.
-class ImpatientFiles : public PosixFileService {
+class ImpatientFiles : public SystemFileService {
 public:
     int lockExclusive(FileHandle handle, int /*waitMs*/) override {
-        return PosixFileService::lockExclusive(handle, 200);
+        return SystemFileService::lockExclusive(handle, 200);
     }
 };
 

@@ -104,6 +104,7 @@ TEST(GuestKeys, TheGuestTypesPlayerTwosNameAtTheTableAndNotPlayerOnes) {
     showHighScores(game);
     std::ifstream in("Zorblem.His", std::ios::binary);
     const std::string table{std::istreambuf_iterator<char>(in), {}};
+    in.close();  // Windows removes no open file
 
     fs::current_path(before);
     fs::remove_all(pattern);

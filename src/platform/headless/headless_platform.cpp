@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/whole_file.h"
+
 namespace zm {
 
 HeadlessPlatform::HeadlessPlatform(ScriptFeed feed, HeadlessHooks hooks, const std::string& speakerLog)
@@ -15,7 +17,7 @@ HeadlessPlatform::HeadlessPlatform(ScriptFeed feed, HeadlessHooks hooks, const s
     scripting_.replay = std::move(feed);
     scripting_.dumpHooks = std::move(hooks);
     if (!speakerLog.empty()) {
-        speakerLog_ = std::fopen(speakerLog.c_str(), "w");
+        speakerLog_ = openFile(speakerLog, "wb");
         if (!speakerLog_) throw ScriptError(speakerLog + ": cannot create the speaker log: " + std::strerror(errno));
     }
 }

@@ -1,7 +1,11 @@
 #include "platform/net/host_session.h"
 
 #include <algorithm>
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
+#endif
 #include <chrono>
 #include <cstdio>
 #include <enet/enet.h>

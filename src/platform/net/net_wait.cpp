@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace zm::net {
 
@@ -17,26 +14,6 @@ constexpr enet_uint32 kSliceMs = 10;
 constexpr auto kGoodbyeTime = std::chrono::milliseconds(300);
 
 }  // namespace
-
-Waker::Waker() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-
-Waker::~Waker() {
-    if (fd_ >= 0) close(fd_);
-}
-
-void Waker::wake() {
-    uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(fd_, &one, sizeof one);
-}
-
-void Waker::wait(ENetHost* host, int timeoutMs) {
-    pollfd fds[2] = {{host->socket, POLLIN, 0}, {fd_, POLLIN, 0}};
-    poll(fds, 2, timeoutMs);
-    if (fds[1].revents & POLLIN) {
-        uint64_t count = 0;
-        [[maybe_unused]] ssize_t n = read(fd_, &count, sizeof count);
-    }
-}
 
 int serveFor(ENetHost* host, ENetEvent& event, enet_uint32 ms) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -15,14 +15,15 @@ public:
     Waker(const Waker&) = delete;
     Waker& operator=(const Waker&) = delete;
 
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return fd_ != ENET_SOCKET_NULL; }
     // Any thread.
     void wake();
     // Network thread: waits for the host's socket or a wake, at most timeoutMs.
     void wait(ENetHost* host, int timeoutMs);
 
 private:
-    int fd_ = -1;
+    // An eventfd; on Windows, a UDP socket of its own on the loopback that a wake sends a byte to.
+    ENetSocket fd_ = ENET_SOCKET_NULL;
 };
 
 // The reasons sent with a disconnect.

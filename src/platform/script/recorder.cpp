@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/whole_file.h"
+
 namespace zm {
 
 Recorder::Recorder(const std::string& path) : path_(path) {
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = openFile(path, "wb");
     if (!file_) throw ScriptError(path + ": cannot create the recording: " + std::strerror(errno));
     const bool written = std::fputs(
                              "# A game played in the window. zorblemunk --headless --script FILE plays it again;\n"

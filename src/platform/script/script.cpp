@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/whole_file.h"
 
 namespace zm {
 
@@ -251,10 +252,10 @@ std::string formatEvent(const ScriptEvent& event) {
 
 ScriptReader::ScriptReader(const std::string& path) : name_(path) {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    if (std::filesystem::is_directory(pathOfName(path), ignored)) {
         throw ScriptError(path + ": cannot read the script: it is a directory");
     }
-    auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+    auto file = std::make_unique<std::ifstream>(pathOfName(path), std::ios::binary);
     if (!*file) throw ScriptError(path + ": cannot read the script: " + std::strerror(errno));
     in_ = std::move(file);
 }

@@ -5,7 +5,9 @@
 #include <SDL_syswm.h>
 #include <cstdlib>
 #include <cstring>
+#if defined(SDL_VIDEO_DRIVER_X11)
 #include <dlfcn.h>
+#endif
 
 namespace zm {
 

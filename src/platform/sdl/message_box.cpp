@@ -4,12 +4,14 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+#ifndef _WIN32
+#include <dirent.h>
+#include <unistd.h>
+#endif
 
 #include "platform/platform.h"
 
@@ -18,7 +20,9 @@ namespace zm {
 namespace {
 
 constexpr const char* kCut = "...";
+#ifndef _WIN32
 constexpr auto kSignalLook = std::chrono::milliseconds(50);
+#endif
 
 bool continuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -48,6 +52,15 @@ std::string boxText(const std::string& message) {
     return text + line;
 }
 
+#ifdef _WIN32
+// Windows' box is shown by this process itself, and a termination closes the window as ever.
+std::set<pid_t> childProcesses() { return {}; }
+
+void showMessageBox(BoxKind kind, const std::string& message, SDL_Window* parent) {
+    const uint32_t flags = kind == BoxKind::error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+    SDL_ShowSimpleMessageBox(flags, "ZORBLEMUNK", boxText(message).c_str(), parent);
+}
+#else
 std::set<pid_t> childProcesses() {
     std::set<pid_t> children;
     DIR* proc = opendir("/proc");
@@ -92,5 +105,6 @@ void showMessageBox(BoxKind kind, const std::string& message, SDL_Window* parent
     closed.store(true);
     watcher.join();
 }
+#endif
 
 }  // namespace zm

@@ -45,9 +45,10 @@ bool SdlSession::start(std::string& error) {
     // Before SDL's video starts: SDL keeps the handler it finds and puts it back as it closes its
     // connections, which is when an error about a window gone at the close comes in.
     tolerateMessagesToGoneWindows();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+#ifndef _WIN32  // Windows always has its one display, and no window classes of X
     // With no display named, SDL would only try each driver in turn (the libraries behind them
     // printing their own complaints first) and fall back to drawing nowhere.
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
     const auto unset = [](const char* variable) {
         const char* value = std::getenv(variable);
         return !value || !*value;
@@ -59,6 +60,7 @@ bool SdlSession::start(std::string& error) {
     // SDL reads these as its video starts; one the player set stands.
     setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+#endif
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = std::string("cannot open a window (no display?): ") + SDL_GetError();
         return false;

@@ -11,6 +11,9 @@
 
 #include "platform/plain_file.h"
 #include "platform/shown_text.h"
+#ifdef _WIN32
+#include "platform/windows_text.h"
+#endif
 
 namespace zm {
 
@@ -209,8 +212,13 @@ std::optional<std::vector<Setting>> readSettingsFile(const std::string& name, st
 }
 
 int writeNewFile(const std::string& name, const std::string& text, const NewFileCalls& calls) {
+#ifdef _WIN32
+    const std::string temp = name + ".new-" + std::to_string(GetCurrentProcessId());
+    const int fd = ::_wopen(toWide(temp).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
+#else
     const std::string temp = name + ".new-" + std::to_string(getpid());
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+#endif
     if (fd < 0) return errno;
     int error = 0;
     for (std::string_view rest = text; error == 0 && !rest.empty();) {
@@ -223,9 +231,17 @@ int writeNewFile(const std::string& name, const std::string& text, const NewFile
     // On the disk before it takes its name, so that the name never shows a file cut short.
     if (error == 0 && calls.fsync(fd) != 0) error = errno;
     if (calls.close(fd) != 0 && error == 0) error = errno;
+#ifdef _WIN32
+    // A move without leave to replace fails where a file is there already, as a link does.
+    if (error == 0 && !MoveFileExW(toWide(temp).c_str(), toWide(name).c_str(), MOVEFILE_WRITE_THROUGH)) {
+        error = errnoOfLastError();
+    }
+    DeleteFileW(toWide(temp).c_str());
+#else
     // A link fails where a file is there already, so nothing of the user's is replaced.
     if (error == 0 && ::link(temp.c_str(), name.c_str()) != 0) error = errno;
     std::remove(temp.c_str());
+#endif
     return error;
 }
 

@@ -7,8 +7,12 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
-#include <unistd.h>
 #include <vector>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace zm {
 
@@ -31,10 +35,21 @@ inline constexpr size_t kLargestSettingsFile = 1 << 20;
 std::optional<std::vector<Setting>> readSettingsFile(const std::string& name, std::string& error);
 
 // The system calls a new file is written with; tests put failing ones in their place.
+#ifdef _WIN32
+inline ssize_t writeSome(int fd, const void* bytes, size_t count) {
+    return ::_write(fd, bytes, static_cast<unsigned>(count < 0x40000000 ? count : 0x40000000));
+}
+#endif
 struct NewFileCalls {
+#ifdef _WIN32
+    ssize_t (*write)(int, const void*, size_t) = writeSome;
+    int (*fsync)(int) = ::_commit;
+    int (*close)(int) = ::_close;
+#else
     ssize_t (*write)(int, const void*, size_t) = ::write;
     int (*fsync)(int) = ::fsync;
     int (*close)(int) = ::close;
+#endif
 };
 
 // Writes text as a new file; an existing file is never touched (EEXIST). Returns 0 or the

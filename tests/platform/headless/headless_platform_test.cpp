@@ -208,7 +208,7 @@ TEST_F(HeadlessPlatformTest, ShotRendersTheDisplayAsShown) {
     p->setDisplayMode(kColourGraphicsMode);
     p->framebuffer().pixels[0] = 14;  // yellow
     p->readKey();
-    EXPECT_EQ(savedTo, (dir_ / "s.png").string());
+    EXPECT_EQ(fs::path(savedTo), dir_ / "s.png");  // whichever separator joins them
     EXPECT_EQ(firstPixel, (std::vector<uint8_t>{0xFF, 0xFF, 0x55}));
 }
 

@@ -904,6 +904,8 @@ TEST_F(NetSession, AHostThatQuitsTellsTheGuest) {
 class RawHost {
 public:
     RawHost() {
+        // Windows sockets need starting first (a no-op elsewhere); the guest may not have yet.
+        EXPECT_EQ(enet_initialize(), 0);
         ENetAddress address{};
         address.host = ENET_HOST_ANY;
         address.port = 0;

@@ -175,6 +175,7 @@ TEST_F(ScriptFollowerTest, TheRecordingKeepsKeysWhereTheyFellReadingsDumpsAndThe
     while (std::getline(in, line)) {
         if (!line.starts_with("#")) events += line + "\n";  // past the recording's heading
     }
+    in.close();  // Windows removes no open file
     EXPECT_EQ(events,
               "0@1 keys k\n"
               "0@2 keys k\n"

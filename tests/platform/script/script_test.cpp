@@ -170,19 +170,21 @@ TEST(Script, ARecordingCutInALineSaysSo) {
 TEST(ScriptFeedFromFile, EventsAndClockReadingsComeInTheirOwnOrders) {
     const auto path = std::filesystem::temp_directory_path() / "zm-feed-test.txt";
     std::ofstream(path) << "0 clock 01:02:03.04\n0 keys a\n7 shot s.png\n7 clock 05:06:07.08\n9@2 keys b\n";
-    ScriptFeed feed = ScriptFeed::fromFile(path.string());
-    EXPECT_EQ(feed.takeReading()->hour, 1);
-    ASSERT_NE(feed.takeDue(0, 0), nullptr);
-    EXPECT_EQ(feed.takeDue(0, 0), nullptr);
-    const ScriptEvent* shot = feed.takeInDelay(7);
-    ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(shot->file, "s.png");
-    EXPECT_EQ(shot->line, 3);
-    EXPECT_EQ(feed.takeReading()->hour, 5);
-    EXPECT_FALSE(feed.takeReading().has_value());
-    EXPECT_EQ(feed.takeDue(9, 1), nullptr);
-    ASSERT_NE(feed.takeDue(9, 2), nullptr);
-    EXPECT_EQ(feed.peek(), nullptr);
+    {  // the feed reads the file as it goes, and lets go of it (for Windows to remove it) at its end
+        ScriptFeed feed = ScriptFeed::fromFile(path.string());
+        EXPECT_EQ(feed.takeReading()->hour, 1);
+        ASSERT_NE(feed.takeDue(0, 0), nullptr);
+        EXPECT_EQ(feed.takeDue(0, 0), nullptr);
+        const ScriptEvent* shot = feed.takeInDelay(7);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->file, "s.png");
+        EXPECT_EQ(shot->line, 3);
+        EXPECT_EQ(feed.takeReading()->hour, 5);
+        EXPECT_FALSE(feed.takeReading().has_value());
+        EXPECT_EQ(feed.takeDue(9, 1), nullptr);
+        ASSERT_NE(feed.takeDue(9, 2), nullptr);
+        EXPECT_EQ(feed.peek(), nullptr);
+    }
 
     std::ofstream(path) << "0 keys a\n1 keys b\n2 kees c\n";
     try {

@@ -53,6 +53,9 @@ TEST(SettingsEdit, ChangesTheOneLineInPlaceOrTakesItsCommentedLineOrAddsOne) {
 }
 
 TEST(SettingsEdit, TheFileIsReplacedWholeThroughItsLinkAndAPipeIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links and named pipes are POSIX's";
+#else
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("zm-settings-edit-" + std::to_string(getpid()));
     fs::remove_all(dir);
@@ -76,6 +79,7 @@ TEST(SettingsEdit, TheFileIsReplacedWholeThroughItsLinkAndAPipeIsRefused) {
     EXPECT_TRUE(fs::is_fifo(dir / "pipe.conf"));
     EXPECT_NE(writeSetting((dir / "nowhere" / "x.conf").string(), "crt", "true"), 0);
     fs::remove_all(dir);
+#endif
 }
 
 }  // namespace
