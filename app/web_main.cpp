@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "game/state_dump.h"
@@ -16,6 +17,7 @@
 #include "platform/web/storage_files.h"
 #include "platform/web/web_platform.h"
 #include "scores/table_check.h"
+#include "scores/top_ten_lines.h"
 #include "shell/main_flow.h"
 
 // In the game's namespace, as the list of what may be under a wait names it (web_asyncify.json).
@@ -58,6 +60,19 @@ void copyStoredTable() {
     std::ofstream(zm::kHighScoreFileName, std::ios::binary) << bytes;
 }
 
+// What the layer over the game tells: the version, and the table kept in the page's storage.
+zm::LayerFacts layerFacts() {
+    zm::LayerFacts facts;
+    facts.version = ZM_VERSION;
+    facts.topTen = [] {
+        std::string bytes;
+        if (!zm::browser::storageGet(zm::storageKeyOf(zm::kHighScoreFileName), bytes))
+            return std::vector<std::string>{};
+        return zm::topTenLines(bytes);
+    };
+    return facts;
+}
+
 int runScript(const std::string& path, bool replay) {
     std::string text, error;
     if (!zm::browser::fetchText(path, text, error)) {
@@ -72,7 +87,8 @@ int runScript(const std::string& path, bool replay) {
             zm::Scripting scripting;
             scripting.replay.emplace(std::move(script));
             scripting.dumpHooks = pageDumps(game);
-            std::unique_ptr<zm::Platform> platform = zm::makeWebPlatform(std::move(scripting), nullptr);
+            std::unique_ptr<zm::Platform> platform =
+                zm::makeWebPlatform(std::move(scripting), nullptr, {}, layerFacts());
             return play(*platform, game);
         }
         zm::HeadlessPlatform platform(std::move(script), pageDumps(game));
@@ -105,7 +121,8 @@ int playInThePage() {
     zm::StorageFileService files;
     int status = 0;
     {
-        std::unique_ptr<zm::Platform> platform = zm::makeWebPlatform(std::move(scripting), &files, loadedTableFault);
+        std::unique_ptr<zm::Platform> platform =
+            zm::makeWebPlatform(std::move(scripting), &files, loadedTableFault, layerFacts());
         zm::Game* game = nullptr;
         status = play(*platform, game);
     }

@@ -48,4 +48,12 @@ int zm_speaker_render(WorkletSpeaker* speaker, int frames) {
 void zm_speaker_apply(WorkletSpeaker* speaker, uint32_t divisor) { speaker->synth.apply(divisor); }
 
 void zm_speaker_bell(WorkletSpeaker* speaker) { speaker->synth.ringBell(); }
+
+// The player changed the volume (0..100) or the filter (0 or 1): heard from the next quantum.
+void zm_speaker_options(WorkletSpeaker* speaker, int volume, int filter) {
+    zm::SpeakerOptions options;
+    options.volume = volume;
+    options.filter = filter != 0;
+    speaker->synth.setOptions(options);
+}
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/whole_file.h"
 #include "runs.h"
 #include "scores/high_score_entry.h"
+#include "scores/top_ten_lines.h"
 #include "settings.h"
 #include "shell/guest_keys.h"
 
@@ -108,23 +110,10 @@ bool bindKeys(Options& options) {
     return true;
 }
 
-// The player's table as the window's layer shows it, read-only: one line a record, best first.
-// A record cut short (a file being written) ends the list; no table is an empty one.
-std::vector<std::string> topTenLines(const std::string& file) {
-    std::vector<std::string> lines;
+// The player's table as the window's layer shows it; no table is an empty one.
+std::vector<std::string> topTenOf(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
-    HighScoreRecord record{};
-    while (lines.size() < kTableSize && in.read(reinterpret_cast<char*>(record.data()), kRecordSize)) {
-        const HighScoreEntry entry = decodeRecord(record);
-        std::string name = entry.name();
-        name.resize(kNameCapacity, ' ');
-        char rank[8];
-        std::snprintf(rank, sizeof rank, "%2zu. ", lines.size() + 1);
-        char score[16];
-        std::snprintf(score, sizeof score, "%10d", static_cast<int>(entry.score));
-        lines.push_back(rank + name + "  " + score);
-    }
-    return lines;
+    return topTenLines(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
 }  // namespace
@@ -138,7 +127,7 @@ WindowLayerHooks windowLayerHooks(const Options& options) {
                    settingsFileName(options),
                    places.screenshotsFolder,
                    home ? home : "",
-                   [file = options.scores] { return topTenLines(file); }};
+                   [file = options.scores] { return topTenOf(file); }};
     hooks.keepSetting = [file = settingsFileName(options)](const std::string& key, const std::string& value) {
         const int error = writeSetting(file, key, value);
         return error == 0 ? std::string{} : "Cannot write the setting to " + file + ": " + std::strerror(error);

@@ -45,7 +45,7 @@ target_include_directories(zm_speaker PRIVATE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(zm_speaker PRIVATE -fno-exceptions)
 target_link_options(zm_speaker PRIVATE -fno-exceptions -sSTANDALONE_WASM=1 --no-entry ${zm_web_memory}
   -sALLOW_MEMORY_GROWTH=0
-  -sEXPORTED_FUNCTIONS=[_zm_speaker_new,_zm_speaker_buffer,_zm_speaker_render,_zm_speaker_apply,_zm_speaker_bell])
+  -sEXPORTED_FUNCTIONS=[_zm_speaker_new,_zm_speaker_buffer,_zm_speaker_render,_zm_speaker_apply,_zm_speaker_bell,_zm_speaker_options])
 set_target_properties(zm_speaker PROPERTIES OUTPUT_NAME speaker SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${ZM_WEB_SITE})
 
 # The page itself.

@@ -396,6 +396,135 @@ class BrowserTest(unittest.TestCase):
         self.wait_until_moving()
         self.assertEqual(self.browser.errors, [])
 
+    def layer_shown(self, open_):
+        """Waits until the page says the layer is open (or closed) and the canvas shows it so."""
+        self.browser.wait_for(f"document.getElementById('help').getAttribute('aria-pressed') === '{open_}'",
+                              timeout=PATIENCE)
+
+    def wait_for_frame(self, test, what):
+        deadline = time.monotonic() + PATIENCE
+        while not test(self.frame()):
+            self.assertLess(time.monotonic(), deadline, what)
+            time.sleep(0.05)
+
+    def test_the_layer_opens_by_key_and_by_touch_over_the_picture_and_holds_the_game(self):
+        # Rows above the title page's cursor: the picture under the layer, as it was.
+        above_cursor = 24 * 14 * WIDTH * 3
+        for way in ("key", "touch"):
+            with self.subTest(way=way):
+                if way == "touch":
+                    self.emulate_phone(844, 390)
+                self.browser.open(self.site.url)
+                self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+                self.browser.wait_for("Module.zm.presents > 1")
+                title = self.frame()[:above_cursor]
+                if way == "key":
+                    self.browser.press("F1", "F1")
+                else:
+                    self.touch(self.centre("#help"))
+                self.layer_shown("true")
+                self.wait_for_frame(lambda f: f[:above_cursor] != title, "the layer does not show")
+                # The layer's own keys turn its pages; the page's touch keys are the layer's now.
+                help_page = self.frame()
+                if way == "key":
+                    self.browser.press("Tab", "Tab")
+                else:
+                    self.tap_command("Next page")
+                self.wait_for_frame(lambda f: f != help_page, "the layer's next page does not show")
+                if way == "key":
+                    self.browser.press("Escape", "Escape")
+                else:
+                    self.tap_command("Back to game")
+                self.layer_shown("false")
+                self.wait_for_frame(lambda f: f[:above_cursor] == title, "the picture is not as it was")
+                # The game reads its keys again: a colour game starts.
+                if way == "key":
+                    self.browser.press("c", "KeyC", "c")
+                    time.sleep(0.3)
+                    self.browser.press(" ", "Space", " ")
+                else:
+                    self.tap_command("Colour")
+                    self.tap_command("Start")
+                self.assert_colour_game()
+                self.wait_until_moving()
+                # Open in play, the game is held: nothing moves under the layer.
+                if way == "key":
+                    self.browser.press("F1", "F1")
+                else:
+                    self.touch(self.centre("#help"))
+                self.layer_shown("true")
+                self.browser.wait_for("document.title.endsWith('(paused)')", timeout=PATIENCE)
+                time.sleep(0.2)
+                self.assertFalse(self.moving() or self.moving())
+                if way == "key":
+                    self.browser.press("F1", "F1")
+                else:
+                    self.touch(self.centre("#help"))
+                self.layer_shown("false")
+                self.wait_until_moving()
+        self.assertEqual(self.browser.errors, [])
+
+    def test_the_layer_opened_during_a_replay_leaves_its_dumps_as_they_were(self):
+        script = SCRIPTS / "title_and_play.script"
+        status, files = native_run(script, self.scratch / "native")
+        self.browser.open(f"{self.site.url}?script=scripts/{script.name}&replay=1")
+        # Open in play (its first dumps are taken by then), and on the options page for a while.
+        self.browser.wait_for("document.querySelectorAll('pre.dump').length >= 6", timeout=PATIENCE)
+        self.browser.press("F1", "F1")
+        self.layer_shown("true")
+        self.browser.press("Tab", "Tab", modifiers=8)
+        time.sleep(1.0)
+        self.browser.press("Escape", "Escape")
+        self.layer_shown("false")
+        page_status = int(self.browser.wait_for("document.getElementById('exit-status')?.textContent",
+                                                timeout=PATIENCE))
+        dumps = self.browser.evaluate(
+            "[...document.querySelectorAll('pre.dump')].map(e => [e.dataset.name, e.textContent])")
+        self.assertEqual(page_status, status)
+        self.assert_same_dumps(dumps, files)
+        self.assertEqual(self.browser.errors, [])
+
+    def test_settings_changed_in_the_layer_are_kept_after_a_reload(self):
+        self.browser.open(self.site.url)
+        self.browser.evaluate("localStorage.clear()")
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+        self.browser.press("F1", "F1")
+        self.layer_shown("true")
+        self.browser.press("Tab", "Tab", modifiers=8)  # back from help to the options
+        # The page's sound off; the volume up a step; player 1 on the arrows, pressed in turn.
+        self.browser.press("ArrowRight", "ArrowRight")
+        self.browser.press("ArrowDown", "ArrowDown")
+        self.browser.press("ArrowRight", "ArrowRight")
+        for _ in range(3):
+            self.browser.press("ArrowDown", "ArrowDown")
+        self.browser.press("Enter", "Enter", "\r")
+        for way in ("ArrowUp", "ArrowLeft", "ArrowRight", "ArrowDown"):
+            self.browser.press(way, way)
+        # Player 2 on player 1's keys is refused, as on the command line.
+        self.browser.press("ArrowDown", "ArrowDown")
+        self.browser.press("Enter", "Enter", "\r")
+        for way in ("ArrowUp", "ArrowLeft", "ArrowRight", "ArrowDown"):
+            self.browser.press(way, way)
+        self.browser.press("Escape", "Escape")
+        self.layer_shown("false")
+        self.assertEqual(self.browser.evaluate("document.getElementById('mute').getAttribute('aria-pressed')"),
+                         "true")
+        self.browser.open(self.site.url)
+        self.browser.wait_for("Module.zm.firstPictureMs", timeout=PATIENCE)
+        kept = self.browser.evaluate("Module.zm.pageSettings()")
+        self.assertIn("volume\t60", kept.split("\n"))
+        self.assertIn("player1-keys\tup left right down", kept.split("\n"))
+        self.assertNotIn("player2-keys\tup left right down", kept.split("\n"))
+        self.assertEqual(self.browser.evaluate("document.getElementById('mute').getAttribute('aria-pressed')"),
+                         "true")
+        # The program took player 1's keys from the page's storage: its touch pad types them.
+        self.assertEqual(self.browser.evaluate("Module.zm.steering[0]"),
+                         {"up": "ArrowUp", "left": "ArrowLeft", "right": "ArrowRight", "down": "ArrowDown"})
+        self.assertEqual(self.browser.evaluate("Module.zm.steering[1].up"), "Digit8")
+        self.browser.evaluate("localStorage.clear()")
+        self.assertEqual(self.browser.errors, [])
+
     # Phones, upright and on their side.
     PHONES = ((390, 844), (844, 390))
 

@@ -84,8 +84,8 @@ struct WindowLayer::Cells {
     }
 };
 
-WindowLayer::WindowLayer(LayerFacts facts, std::vector<LayerSetting> settings, Change change)
-    : facts_(std::move(facts)), settings_(std::move(settings)), change_(std::move(change)) {}
+WindowLayer::WindowLayer(LayerFacts facts, std::vector<LayerSetting> settings, Change change, Host host)
+    : facts_(std::move(facts)), host_(host), settings_(std::move(settings)), change_(std::move(change)) {}
 
 void WindowLayer::open(KeyReading reading, const KeyBindings& keys) {
     open_ = true;
@@ -276,6 +276,18 @@ void WindowLayer::composeHelp(Cells& cells) const {
             break;
     }
     ++row;
+    if (host_ == Host::page) {
+        heading("The page");
+        line("F1, Esc", "this page, and back to the game");
+        line("Help", "the bar's button: this page, and back");
+        line("Pause", "hold the game, and go on (the bar's Pause too)");
+        line("F11, Alt+Enter", "full screen, and back");
+        ++row;
+        heading("Kept in this browser");
+        line("Table", "Table... in the bar saves or loads it");
+        line("Settings", "what the Options page sets");
+        return;
+    }
     heading("The window");
     line("F1, Esc", "this page, and back to the game");
     line("A pad", "Guide, or Back with Start: this page");
@@ -292,8 +304,10 @@ void WindowLayer::composeHelp(Cells& cells) const {
 
 void WindowLayer::composeTopTen(Cells& cells) const {
     int row = kFirstLine;
-    cells.put(kTextColumn, row++, "The ten best of " + shownName(facts_.tableFile, facts_.home, kTextWidth - 20),
-              kBright);
+    const std::string heading = host_ == Host::page
+                                    ? std::string("The ten best kept in this browser")
+                                    : "The ten best of " + shownName(facts_.tableFile, facts_.home, kTextWidth - 20);
+    cells.put(kTextColumn, row++, heading, kBright);
     ++row;
     if (table_.empty()) cells.put(kTextColumn + 2, row, "Nobody yet: the first game's score goes in.", kPlain);
     for (const std::string& entry : table_) cells.put(kTextColumn + 2, row++, entry, kPlain);
@@ -301,7 +315,10 @@ void WindowLayer::composeTopTen(Cells& cells) const {
 
 void WindowLayer::composeOptions(Cells& cells) const {
     int row = kFirstLine;
-    cells.put(kTextColumn, row++, "Taken at once, and kept in the settings file", kBright);
+    cells.put(kTextColumn, row++,
+              host_ == Host::page ? "Taken at once, and kept in this browser"
+                                  : "Taken at once, and kept in the settings file",
+              kBright);
     ++row;
     for (size_t i = 0; i < settings_.size() && row <= kLastLine; ++i, ++row) {
         const LayerSetting& setting = settings_[i];

@@ -1,10 +1,11 @@
 #pragma once
-// What the window shows over the game, never in it: a page of help, the top ten and the options,
-// opened with F1 (a pad's Guide, or Back with Start) and closed with Escape, and short notices (a
-// screenshot saved, a setting that could not be written). It is drawn in the text mode's own
-// look, the 8 x 14 font in the standard palette, over the frame the window shows; the game's
-// surface, its dumps, shots and recordings never see it. The window holds the game while it is
-// open. Kept apart from SDL: keys come in as LayerInput, the picture goes out as RGB.
+// What the window, and the web page, show over the game, never in it: a page of help, the top
+// ten and the options, opened with F1 (a pad's Guide, or Back with Start; the page's Help button)
+// and closed with Escape, and short notices (a screenshot saved, a setting that could not be
+// written). It is drawn in the text mode's own look, the 8 x 14 font in the standard palette,
+// over the frame shown; the game's surface, its dumps, shots and recordings never see it. The
+// game is held while it is open. Kept apart from SDL: keys come in as LayerInput, the picture
+// goes out as RGB.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,6 +46,9 @@ struct LayerInput {
 class WindowLayer {
 public:
     enum class Page { help, topTen, options };
+    // What shows the game: the window, with its files, or the web page, which keeps the table
+    // and the settings in the browser (the facts' file names are then unused).
+    enum class Host { window, page };
     // Applies a setting and keeps it; "" when it was taken, otherwise why not (shown as a notice,
     // the setting staying as it was).
     using Change = std::function<std::string(const std::string& key, const std::string& value)>;
@@ -52,7 +56,7 @@ public:
     // How long a notice stays, in nanoseconds.
     static constexpr int64_t kNoticeNs = 4000000000LL;
 
-    WindowLayer(LayerFacts facts, std::vector<LayerSetting> settings, Change change);
+    WindowLayer(LayerFacts facts, std::vector<LayerSetting> settings, Change change, Host host = Host::window);
 
     bool isOpen() const { return open_; }
     Page page() const { return page_; }
@@ -100,6 +104,7 @@ private:
     void changed() { ++generation_; }
 
     LayerFacts facts_;
+    Host host_;
     std::vector<LayerSetting> settings_;
     Change change_;
     bool open_ = false;

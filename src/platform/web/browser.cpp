@@ -40,6 +40,25 @@ EM_JS(char*, zm_take_key, (), {
 EM_JS(void, zm_set_typing_names, (int typing), { Module.zm.setTypingNames(typing !== 0); });
 EM_JS(void, zm_show_screen, (const char* name), { Module.zm.showScreen(UTF8ToString(name)); });
 
+EM_JS(void, zm_show_layer, (int open), { Module.zm.showLayer(open !== 0); });
+EM_JS(char*, zm_page_settings, (), {
+    const text = Module.zm.pageSettings();
+    const size = lengthBytesUTF8(text) + 1;
+    const p = _malloc(size);
+    stringToUTF8(text, p, size);
+    return p;
+});
+EM_JS(char*, zm_keep_setting, (const char* name, const char* value), {
+    const why = Module.zm.keepSetting(UTF8ToString(name), UTF8ToString(value));
+    const size = lengthBytesUTF8(why) + 1;
+    const p = _malloc(size);
+    stringToUTF8(why, p, size);
+    return p;
+});
+EM_JS(void, zm_set_steering, (int player, const char* codes), {
+    Module.zm.setSteering(player, UTF8ToString(codes).split(" "));
+});
+
 EM_JS(int, zm_paused, (), { return Module.zm.paused() ? 1 : 0; });
 EM_JS(void, zm_show_paused, (int paused), { Module.zm.showPaused(paused !== 0); });
 
@@ -188,6 +207,17 @@ bool takeKey(DomKey& out) {
 
 void setTypingNames(bool typing) { zm_set_typing_names(typing ? 1 : 0); }
 void showScreen(const char* name) { zm_show_screen(name); }
+
+void showLayer(bool open) { zm_show_layer(open ? 1 : 0); }
+std::string pageSettings() { return takeString(zm_page_settings()); }
+std::string keepSetting(const std::string& name, const std::string& value) {
+    return takeString(zm_keep_setting(name.c_str(), value.c_str()));
+}
+void setSteering(int player, const std::vector<std::string>& codes) {
+    std::string joined;
+    for (const std::string& code : codes) joined += (joined.empty() ? "" : " ") + code;
+    zm_set_steering(player, joined.c_str());
+}
 
 bool paused() { return zm_paused() != 0; }
 void showPaused(bool paused) { zm_show_paused(paused ? 1 : 0); }

@@ -40,6 +40,20 @@ struct DomKey {
 bool paused();
 void showPaused(bool paused);
 
+// The layer over the game is open or closed: while it is open its keys are taken though the game
+// is held.
+void showLayer(bool open);
+// The page's settings, those kept in its storage and the page's own defaults for the others:
+// one line each, the setting's name, a tab and its value as the options write it.
+std::string pageSettings();
+// Takes a setting and keeps it in the page's storage: empty when kept, otherwise why not (the
+// setting then lasts while the page is open). The page applies its own (its sound, the speaker's
+// volume and filter, the pause without the keyboard); the players' keys are the program's.
+std::string keepSetting(const std::string& name, const std::string& value);
+// The KeyboardEvent.code of each of a player's up, left, right and down keys, which that
+// player's touch pad types.
+void setSteering(int player, const std::vector<std::string>& codes);
+
 // The screen the game reads keys for, which the page's touch controls follow: "title",
 // "prompt", "play" or "names".
 void showScreen(const char* name);

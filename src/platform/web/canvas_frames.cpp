@@ -32,9 +32,10 @@ void collectChanges(const Pixel* now, const Pixel* before, std::vector<browser::
 
 }  // namespace
 
-void CanvasFrames::show(const Platform& platform, bool cursorLit) {
+void CanvasFrames::show(const Platform& platform, bool cursorLit, const WindowLayer& layer, int64_t nowNs) {
     changes_.clear();
-    if (platform.inGraphicsMode()) {
+    const bool layerNow = layer.showsAt(nowNs);
+    if (platform.inGraphicsMode() && !layerNow && !layerShown_) {
         const auto& pixels = platform.framebuffer().pixels;
         if (indicesValid_) {
             collectChanges(pixels.data(), shownIndices_.data(), changes_);
@@ -54,6 +55,7 @@ void CanvasFrames::show(const Platform& platform, bool cursorLit) {
         indicesValid_ = true;
     } else {
         renderDisplay(platform, cursorLit, frame_);
+        if (layerNow) layer.drawOver(frame_, nowNs);
         const uint8_t* in = frame_.rgb.data();
         for (size_t i = 0, n = drawn_.size(); i < n; ++i, in += 3) {
             drawn_[i] = uint32_t{in[0]} | uint32_t{in[1]} << 8 | uint32_t{in[2]} << 16 | 0xFF000000u;
@@ -62,6 +64,7 @@ void CanvasFrames::show(const Platform& platform, bool cursorLit) {
         drawn_.swap(shownRgba_);
         indicesValid_ = false;
     }
+    layerShown_ = layerNow;
     if (!changes_.empty()) browser::present(reinterpret_cast<const uint8_t*>(shownRgba_.data()), changes_);
 }
 

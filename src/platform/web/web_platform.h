@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/display/window_layer.h"
 #include "platform/platform.h"
 #include "platform/script/script_follower.h"
 
@@ -17,7 +18,8 @@ using TableCheck = std::function<std::string(const std::string& bytes)>;
 
 // scripting: a replay (keys, clock readings and dumps, at the script's pace) and its dumps' hooks,
 // or a recording. checkTable answers the page's questions about files the player loads as the
-// table, between the game's steps.
-std::unique_ptr<Platform> makeWebPlatform(Scripting scripting, FileService* files, TableCheck checkTable = {});
+// table, between the game's steps. facts: what the layer over the game tells.
+std::unique_ptr<Platform> makeWebPlatform(Scripting scripting, FileService* files, TableCheck checkTable = {},
+                                          LayerFacts facts = {});
 
 }  // namespace zm

@@ -76,6 +76,27 @@ TEST(WindowLayer, HelpShowsTheKeysOfWhereTheGameIsTheWindowsKeysTheFilesAndTheVe
     }
 }
 
+TEST(WindowLayer, OnThePageItTellsThePagesKeysAndWhatTheBrowserKeepsAndNoFiles) {
+    LayerFixture f;
+    LayerFacts facts;
+    facts.version = "1.2.3";
+    f.layer = WindowLayer(facts, {}, {}, WindowLayer::Host::page);
+    f.layer.open(KeyReading::commands, KeyBindings{});
+    const std::string help = shown(f.layer);
+    for (const char* want : {" ZORBLEMUNK 1.2.3 ", "The page", "F11, Alt+Enter", "Help", "Kept in this browser",
+                             "Table... in the bar", "Space a new game"}) {
+        EXPECT_NE(help.find(want), std::string::npos) << want << "\n" << help;
+    }
+    // No screenshots and no files in a page.
+    for (const char* not_ : {"F12", "Your files", "Screenshots", "A pad"}) {
+        EXPECT_EQ(help.find(not_), std::string::npos) << not_ << "\n" << help;
+    }
+    f.press(K::nextPage);
+    EXPECT_NE(shown(f.layer).find("The ten best kept in this browser"), std::string::npos) << shown(f.layer);
+    f.press(K::nextPage);
+    EXPECT_NE(shown(f.layer).find("Taken at once, and kept in this browser"), std::string::npos) << shown(f.layer);
+}
+
 TEST(WindowLayer, PagesTurnBothWaysAndTheTopTenIsReadAsItsPageOpens) {
     LayerFixture f;
     int reads = 0;

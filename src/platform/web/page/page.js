@@ -146,7 +146,7 @@
     if (!paused && wakeOnKey) wakeOnKey();
   }
   document.addEventListener("visibilitychange", () => setPausedByFocus(document.hidden));
-  window.addEventListener("blur", () => setPausedByFocus(true));
+  window.addEventListener("blur", () => settings["pause-when-unfocused"] === "on" && setPausedByFocus(true));
   window.addEventListener("focus", () => setPausedByFocus(document.hidden));
 
   function showPaused(paused) {
@@ -228,9 +228,10 @@
     pushKey({code: event.code, key: event.key, shift: event.shiftKey, ctrl: event.ctrlKey, typed});
   }
 
-  // A key for the program, from the keyboard or the touch controls alike.
+  // A key for the program, from the keyboard or the touch controls alike. While the game is paused
+  // only the layer's keys go: F1 opens it, and every key is its own while it is open.
   function pushKey(press) {
-    if (pausedByKey || pausedByFocus) return;  // not the game's
+    if ((pausedByKey || pausedByFocus) && !layerOpen && press.code !== "F1") return;  // not the game's
     startAudio();
     keys.push(press);
     if (wakeOnKey) wakeOnKey();
@@ -311,7 +312,7 @@
       .then(([, module]) => {
         const node = new AudioWorkletNode(ctx, "zorblemunk-speaker", {
           numberOfInputs: 0, outputChannelCount: [1],
-          processorOptions: {module, volume: 50, filter: 1},
+          processorOptions: {module, volume: Number(settings.volume), filter: settings["speaker-filter"] === "on" ? 1 : 0},
         });
         node.connect(ctx.destination);
         audio.node = node;
@@ -366,6 +367,41 @@
               remove: (k) => values.delete(k)};
     }
   })();
+
+  // The page's settings, as the layer over the game changes them: one stored value, a JSON object
+  // of the settings' names and values as the options write them. The page applies its own; the
+  // players' keys are the program's, which reads them at its start.
+  const kSettingsKey = "zorblemunk-page:settings";
+  const kSettingDefaults = {"sound": "on", "volume": "50", "speaker-filter": "on", "pause-when-unfocused": "on"};
+  const settings = Object.assign({}, kSettingDefaults);
+  try {
+    const kept = JSON.parse(store.get(kSettingsKey) || "{}");
+    for (const [name, value] of Object.entries(kept)) if (typeof value === "string") settings[name] = value;
+  } catch (e) {
+    // Damaged or refused: the defaults, and the next change writes them whole.
+  }
+
+  function pageSettings() {
+    return Object.entries(settings).map(([name, value]) => name + "\t" + value).join("\n");
+  }
+
+  // Empty when kept, otherwise why not; taken at once either way.
+  function keepSetting(name, value) {
+    settings[name] = value;
+    if (name === "sound") showMuted(value === "off");
+    if ((name === "volume" || name === "speaker-filter") && audio && audio.node) {
+      audio.node.port.postMessage({options: {volume: Number(settings.volume),
+                                             filter: settings["speaker-filter"] === "on" ? 1 : 0}});
+    }
+    if (name === "pause-when-unfocused" && value === "off" && !document.hidden) setPausedByFocus(false);
+    try {
+      if (!store.kept) throw new Error("no storage");
+      store.set(kSettingsKey, JSON.stringify(settings));
+      return "";
+    } catch (e) {
+      return "This browser keeps nothing for the page: the setting lasts while it is open";
+    }
+  }
 
   // The table: one stored value, its bytes as a binary string. While the stored one is damaged
   // the game's table (and what it writes beside it) lives in memory for the visit, and the
@@ -541,12 +577,21 @@
     focusTypingUnlessTouch();
   });
   buttons("fullscreen", () => toggleFullscreen());
-  buttons("mute", (button) => {
-    muted = !muted;
-    button.setAttribute("aria-pressed", String(muted));
-    button.textContent = muted ? "Sound on" : "Sound off";
+  const muteButton = document.getElementById("mute");
+  function showMuted(on) {
+    muted = on;
+    muteButton.setAttribute("aria-pressed", String(muted));
+    muteButton.textContent = muted ? "Sound on" : "Sound off";
     setAudioResting(resting);
+  }
+  showMuted(settings.sound === "off");
+  buttons("mute", () => {
+    const why = keepSetting("sound", muted ? "on" : "off");
+    if (why) say(why + ".");
   });
+  // The layer over the game, opened and closed as by F1.
+  const helpButton = document.getElementById("help");
+  buttons("help", () => pressKey("F1", "F1"));
   buttons("pause", () => {
     pausedByKey = !pausedByKey;
     if (wakeOnKey) wakeOnKey();
@@ -572,10 +617,15 @@
 
   // Each pad types its player's steering key when the thumb on it points a new way: pressed
   // or slid there. The middle of the pad keeps the way chosen last.
+  // The keys are the players' as bound (the program tells them); while the layer is open the
+  // pads are its arrows.
   const kSteering = [
-    {up: ["KeyE", "e"], left: ["KeyS", "s"], right: ["KeyF", "f"], down: ["KeyC", "c"]},
-    {up: ["Digit8", "8"], left: ["Digit4", "4"], right: ["Digit6", "6"], down: ["Digit2", "2"]},
+    {up: "KeyE", left: "KeyS", right: "KeyF", down: "KeyC"},
+    {up: "Digit8", left: "Digit4", right: "Digit6", down: "Digit2"},
   ];
+  function setSteering(player, codes) {
+    ["up", "left", "right", "down"].forEach((way, i) => { kSteering[player - 1][way] = codes[i] || ""; });
+  }
   pads.forEach((pad, index) => {
     let pointer = null, way = null;
     const show = (held) => {
@@ -589,7 +639,8 @@
       if (now === way) return;
       way = now;
       show(way);
-      pressKey(...kSteering[index][way]);
+      if (layerOpen) pressKey("Arrow" + way[0].toUpperCase() + way.slice(1), "");
+      else if (kSteering[index][way]) pressKey(kSteering[index][way], "");
     };
     pad.addEventListener("pointerdown", (event) => {
       event.preventDefault();
@@ -621,9 +672,21 @@
     play: [["Faster", "NumpadAdd", "+"], ["Slower", "NumpadSubtract", "-"], ["Sound", "KeyY", "y"],
            ["Quit", "KeyQ", "q"]],
     names: [["Keyboard"], ["Enter", "Enter", "Enter"]],
+    layer: [["Next page", "Tab", "Tab"], ["Change", "Enter", "Enter"], ["Back to game", "Escape", "Escape"]],
   };
-  let screenShown = null;
+  let screenShown = null, gameScreen = null;
   function showScreen(name) {
+    gameScreen = name;
+    showCommands(layerOpen ? "layer" : name);
+  }
+  // The layer over the game is open: its keys are taken though the game is held.
+  let layerOpen = false;
+  function showLayer(open) {
+    layerOpen = open;
+    helpButton.setAttribute("aria-pressed", String(open));
+    showCommands(open ? "layer" : gameScreen);
+  }
+  function showCommands(name) {
     if (name === screenShown) return;
     screenShown = name;
     commands.textContent = "";
@@ -710,6 +773,7 @@
       presents: 0, changedPixels: 0, drawnPixels: 0,
       firstPictureMs: 0,
       frameDataUrl: () => frame.toDataURL("image/png"),
+      steering: kSteering,  // the keys each touch pad types
       present(rgba, rects) {
         let top = kHeight, bottom = 0, left = kWidth, right = 0;
         for (let i = 0; i < rects.length; i += 4) {
@@ -731,7 +795,8 @@
         if (!this.firstPictureMs && rgba.some((v, i) => (i & 3) !== 3 && v !== 0)) this.firstPictureMs = performance.now();
       },
       locks: {},  // the releases of the table's locks held, by file
-      paused: () => pausedByKey || pausedByFocus, showPaused, showScreen,
+      paused: () => pausedByKey || pausedByFocus, showPaused, showScreen, showLayer, pageSettings, keepSetting,
+      setSteering,
       waitUntil, takeKey: () => keys.shift(), setTypingNames, watchGamepads, readGamepads, setTone, ringBell,
       setAudioResting, storageGet: (key) => storedBytes(key), storagePut: (key, bytes) => storagePut(key, bytes),
       storageRemove: (key) => storageRemove(key), reportDamagedTable, takeTableToCheck, answerTableCheck,

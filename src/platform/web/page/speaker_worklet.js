@@ -19,6 +19,7 @@ class ZorblemunkSpeaker extends AudioWorkletProcessor {
     this.quiet = false;
     this.port.onmessage = (e) => {
       if (e.data.bell) this.wasm.zm_speaker_bell(this.synth);
+      else if (e.data.options) this.wasm.zm_speaker_options(this.synth, e.data.options.volume, e.data.options.filter);
       else this.wasm.zm_speaker_apply(this.synth, e.data.divisor >>> 0);
       this.quiet = false;
     };
