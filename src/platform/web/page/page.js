@@ -585,10 +585,8 @@
     setAudioResting(resting);
   }
   showMuted(settings.sound === "off");
-  buttons("mute", () => {
-    const why = keepSetting("sound", muted ? "on" : "off");
-    if (why) say(why + ".");
-  });
+  // A browser that keeps nothing was told so at the start.
+  buttons("mute", () => keepSetting("sound", muted ? "on" : "off"));
   // The layer over the game, opened and closed as by F1.
   const helpButton = document.getElementById("help");
   buttons("help", () => pressKey("F1", "F1"));
@@ -616,9 +614,8 @@
   });
 
   // Each pad types its player's steering key when the thumb on it points a new way: pressed
-  // or slid there. The middle of the pad keeps the way chosen last.
-  // The keys are the players' as bound (the program tells them); while the layer is open the
-  // pads are its arrows.
+  // or slid there. The middle of the pad keeps the way chosen last. The keys are the players' as
+  // bound (the program tells them); while the layer is open the pads are its arrows.
   const kSteering = [
     {up: "KeyE", left: "KeyS", right: "KeyF", down: "KeyC"},
     {up: "Digit8", left: "Digit4", right: "Digit6", down: "Digit2"},
