@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/shown_text.h"
 #include "platform/whole_file.h"
 
 namespace zm {
@@ -57,30 +58,6 @@ std::optional<TypedKey> escapeKey(std::string_view name) {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-// A piece of a bad line as a message shows it: control bytes (a NUL too) written as \xNN so
-// that nothing after them is lost, and cut to about 80 characters, not inside a character.
-std::string shown(std::string_view text) {
-    constexpr size_t kLongest = 80;
-    const bool cut = text.size() > kLongest;
-    if (cut) {
-        size_t end = kLongest;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text = text.substr(0, end);
-    }
-    std::string out;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return cut ? out + "..." : out;
-}
-
 std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
@@ -108,7 +85,8 @@ int64_t parseNumber(std::string_view word, std::string_view whole) {
         n = n * 10 + (c - '0');
     }
     if (!ok || n > kLongest) {
-        throw ScriptError("bad time '" + shown(whole) + "' (milliseconds, a whole number, and @polls after it if any)");
+        throw ScriptError("bad time '" + shownText(whole) +
+                          "' (milliseconds, a whole number, and @polls after it if any)");
     }
     return n;
 }
@@ -119,14 +97,16 @@ void parseTime(std::string_view word, ScriptEvent& event) {
     event.ms = parseNumber(word.substr(0, at), word);
     if (at != std::string_view::npos) event.poll = parseNumber(word.substr(at + 1), word);
     if (event.poll > kMostPolls) {
-        throw ScriptError("bad time '" + shown(word) + "': at most " + std::to_string(kMostPolls) +
+        throw ScriptError("bad time '" + shownText(word) + "': at most " + std::to_string(kMostPolls) +
                           " keyboard polls at one time");
     }
 }
 
 // "HH:MM:SS.cc", as the clock service gives it.
 TimeOfDay parseClock(std::string_view text) {
-    const auto bad = [&] { return ScriptError("bad clock '" + shown(text) + "' (HH:MM:SS.cc, such as 12:00:00.00)"); };
+    const auto bad = [&] {
+        return ScriptError("bad clock '" + shownText(text) + "' (HH:MM:SS.cc, such as 12:00:00.00)");
+    };
     if (text.size() != 11 || text[2] != ':' || text[5] != ':' || text[8] != '.') throw bad();
     const std::string_view fields[] = {text.substr(0, 2), text.substr(3, 2), text.substr(6, 2), text.substr(9)};
     const int limits[] = {24, 60, 60, 100};
@@ -175,12 +155,12 @@ ScriptEvent parseLine(std::string_view line, int64_t earliest) {
     } else if (action.empty()) {
         throw ScriptError("missing action after the time (keys, shot, text, state, clock or quit)");
     } else {
-        throw ScriptError("unknown action '" + shown(action) + "' (keys, shot, text, state, clock or quit)");
+        throw ScriptError("unknown action '" + shownText(action) + "' (keys, shot, text, state, clock or quit)");
     }
     if (line.empty()) throw ScriptError(std::string(action) + " without a file name");
     // The system would take the name only up to the NUL: a file other than the one written.
     if (line.find('\0') != std::string_view::npos) {
-        throw ScriptError("file name '" + shown(line) + "' holds a NUL byte");
+        throw ScriptError("file name '" + shownText(line) + "' holds a NUL byte");
     }
     event.file = std::string(line);
     return event;
@@ -196,7 +176,7 @@ std::vector<TypedKey> parseKeys(std::string_view text) {
             if (close == std::string_view::npos) throw ScriptError("'<' without a closing '>' (type '<' as <lt>)");
             std::string_view name = text.substr(1, close - 1);
             std::optional<TypedKey> key = escapeKey(name);
-            if (!key) throw ScriptError("unknown escape <" + shown(name) + ">");
+            if (!key) throw ScriptError("unknown escape <" + shownText(name) + ">");
             keys.push_back(*key);
             text.remove_prefix(close + 1);
             continue;
@@ -204,7 +184,7 @@ std::vector<TypedKey> parseKeys(std::string_view text) {
         size_t literal = text.find('<');
         std::string_view chunk = text.substr(0, literal);
         std::optional<std::string> bytes = utf8ToCp437(chunk);
-        if (!bytes) throw ScriptError("keys '" + shown(chunk) + "' hold a character outside code page 437");
+        if (!bytes) throw ScriptError("keys '" + shownText(chunk) + "' hold a character outside code page 437");
         for (char c : *bytes) keys.push_back({static_cast<uint8_t>(c), 0});
         text.remove_prefix(chunk.size());
     }
