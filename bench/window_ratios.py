@@ -26,6 +26,8 @@ import sys
 import tempfile
 import time
 
+from ratios import summary  # each figure's verdict, as the headless figures have it
+
 GOALS = {"start": 1.25, "play": 2.0}
 
 
@@ -114,14 +116,6 @@ def paint_floor_us(tick_bench):
                          check=True, capture_output=True, text=True).stdout
     doc, _ = json.JSONDecoder().raw_decode(out)
     return doc["benchmarks"][0]["floor_median_us"]
-
-
-def summary(label, ratios, goal):
-    med = statistics.median(ratios)
-    verdict = "PASS" if med <= goal else "FAIL"
-    print(f"{label}: median {med:.2f} x its floor (range {min(ratios):.2f}-{max(ratios):.2f}, {len(ratios)} rounds); "
-          f"goal <= {goal}: {verdict}")
-    return med <= goal
 
 
 def main():
